@@ -1,0 +1,43 @@
+# The floating-point contract of vqr's own code.
+#
+# Results are defined bit for bit by IEEE 754 double arithmetic in the
+# caller's rounding mode: each operation rounded once, and exactly the fused
+# multiply-adds the source writes. The options below are target options, so
+# they come after CMAKE_<LANG>_FLAGS and the build type's flags on every
+# command line and override whatever those say:
+#
+#   -fno-fast-math     undoes -ffast-math and what it implies (reassociation,
+#                      reciprocals, no NaNs, no signed zeros), and at link
+#                      time keeps out the start-up code that flushes
+#                      subnormals to zero for the whole process
+#   -ffp-contract=off  no fused multiply-add the source does not write
+#   -frounding-math    the rounding mode is the caller's, known only at run
+#                      time: nothing is folded as if it were to-nearest
+#   -ftrapping-math    exception flags are side effects: no operation is
+#                      moved onto a path that returns a bound untouched
+#
+# The one thing a target option cannot undo is -Ofast at link time, which
+# GCC before 13 and Clang answer with that start-up code even for a shared
+# library; the configure step warns about it.
+
+set(vqr_strict_fp_gnu -fno-fast-math -ffp-contract=off -frounding-math -ftrapping-math)
+
+function(vqr_strict_floating_point target)
+  target_compile_options(${target} PRIVATE
+    "$<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang,AppleClang>:${vqr_strict_fp_gnu}>"
+    "$<$<COMPILE_LANG_AND_ID:C,GNU,Clang,AppleClang>:${vqr_strict_fp_gnu}>"
+    "$<$<COMPILE_LANG_AND_ID:CXX,MSVC>:/fp:strict>"
+    "$<$<COMPILE_LANG_AND_ID:C,MSVC>:/fp:strict>")
+  target_link_options(${target} PRIVATE
+    "$<$<LINK_LANG_AND_ID:CXX,GNU,Clang,AppleClang>:-fno-fast-math>"
+    "$<$<LINK_LANG_AND_ID:C,GNU,Clang,AppleClang>:-fno-fast-math>")
+endfunction()
+
+if(BUILD_SHARED_LIBS)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" vqr_build_type)
+  if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${vqr_build_type}} ${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-Ofast")
+    message(WARNING
+      "vqr: -Ofast makes the compiler link start-up code into libvqr that flushes "
+      "subnormal numbers to zero in every process that loads it. Use -O3.")
+  endif()
+endif()

@@ -1,0 +1,61 @@
+/*
+ * vqr: quantile functions (inverse CDFs) of the flat, or continuous uniform,
+ * distribution on the interval with ends a and b.
+ *
+ * Every argument and result is an IEEE 754 double. Results are exact to the
+ * bit as described below, in the caller's current rounding mode, which the
+ * functions neither read nor change. No argument is validated and nothing is
+ * reported: what IEEE 754 arithmetic gives is the result. Both functions are
+ * pure and reentrant.
+ */
+#ifndef VQR_CDF_H
+#define VQR_CDF_H
+
+#define VQR_VERSION_MAJOR 1
+#define VQR_VERSION_MINOR 0
+#define VQR_VERSION_PATCH 0
+#define VQR_VERSION (VQR_VERSION_MAJOR * 10000 + VQR_VERSION_MINOR * 100 + VQR_VERSION_PATCH)
+
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
+#define VQR_NOEXCEPT_ noexcept
+#else
+#define VQR_NOEXCEPT_
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Lower-tail quantile: the x below which the variate lies with probability P;
+ * x runs from a at P = 0 to b at P = 1.
+ *   P == 1: returns b, bit for bit, without looking at a or doing arithmetic.
+ *   P == 0 (or -0): returns a, likewise.
+ *   otherwise: fma(1 - P, a, P * b), with 1 - P and P * b each rounded first.
+ * a > b is accepted (x then falls as P grows); P outside [0, 1] extrapolates
+ * along the same line; a NaN P, or a NaN reaching the arithmetic, gives NaN.
+ * The width b - a is never formed, so the widest finite bounds do not overflow.
+ */
+double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Upper-tail quantile: the x above which the variate lies with probability Q;
+ * x runs from a at Q = 1 to b at Q = 0.
+ *   Q == 0 (or -0): returns b, bit for bit, without looking at a or doing
+ *   arithmetic.
+ *   Q == 1: returns a, likewise.
+ *   otherwise: fma(Q, a, (1 - Q) * b), with 1 - Q and its product with b each
+ *   rounded first.
+ * Q is used as given, not turned into 1 - Q, so this is not in general the
+ * same bits as vqr_cdf_flat_Pinv(1 - Q, a, b). Reversed bounds,
+ * extrapolation and NaN behave as for vqr_cdf_flat_Pinv.
+ */
+double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
+
+#ifdef __cplusplus
+}
+#endif
+
+#undef VQR_NOEXCEPT_
+
+#endif /* VQR_CDF_H */

@@ -1,0 +1,209 @@
+// Bit-exact checks of the flat quantiles in all four rounding modes.
+//
+// Every expected value was worked out by hand or in exact rational
+// arithmetic, each operation rounded once in the mode of its column.
+
+#include <vqr/cdf.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfenv>
+#include <cfloat>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+using Quantile = double (*)(double, double, double) noexcept;
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+double from_bits(std::uint64_t u)
+{
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+bool is_nan(std::uint64_t u)
+{
+    return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
+}
+
+std::string show(std::uint64_t u)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a (0x%016" PRIx64 ")", from_bits(u), u);
+    return text;
+}
+
+struct Mode {
+    int round;
+    const char *name;
+};
+const Mode modes[] = {
+    {FE_TONEAREST, "to nearest"},
+    {FE_DOWNWARD, "downward"},
+    {FE_UPWARD, "upward"},
+    {FE_TOWARDZERO, "toward zero"},
+};
+
+// Any NaN will do: where the arithmetic makes a NaN, its sign and payload
+// are the processor's.
+constexpr std::uint64_t any_nan = 0x7ff8dead0000beef;
+
+// Expected bits in the order of modes[].
+using Expected = std::array<std::uint64_t, 4>;
+
+Expected same(double x)
+{
+    return {bits(x), bits(x), bits(x), bits(x)};
+}
+Expected same_bits(std::uint64_t u)
+{
+    return {u, u, u, u};
+}
+Expected by_mode(double nearest, double down, double up, double zero)
+{
+    return {bits(nearest), bits(down), bits(up), bits(zero)};
+}
+
+struct Case {
+    const char *what;
+    Quantile f;
+    double p, a, b;
+    Expected expected;
+};
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double max = DBL_MAX;
+constexpr double tiny = 0x1p-1074; // least subnormal
+const double qnan = from_bits(0x7ff800000000abcd);
+const double neg_qnan = from_bits(0xfff8000000001234);
+const double snan = from_bits(0x7ff4000000000001);
+
+const auto Pinv = vqr_cdf_flat_Pinv;
+const auto Qinv = vqr_cdf_flat_Qinv;
+
+// The probabilities that return a bound: the bound comes back as it was
+// passed, and the other bound is never looked at.
+const Case endpoint_cases[] = {
+    {"Pinv P=1 gives b", Pinv, 1, inf, 2, same(2)},
+    {"Pinv P=1 keeps -0", Pinv, 1, 3, -0.0, same(-0.0)},
+    {"Pinv P=1 keeps a NaN payload", Pinv, 1, 0, qnan, same(qnan)},
+    {"Pinv P=1 keeps a signalling NaN", Pinv, 1, 1, snan, same_bits(0x7ff4000000000001)},
+    {"Pinv P=1 ignores a NaN a", Pinv, 1, neg_qnan, -inf, same(-inf)},
+    {"Pinv P=0 gives a", Pinv, 0, 5, inf, same(5)},
+    {"Pinv P=-0 gives a", Pinv, -0.0, 5, inf, same(5)},
+    {"Pinv P=0 keeps -0", Pinv, 0, -0.0, 1, same(-0.0)},
+    {"Pinv P=0 keeps a NaN payload", Pinv, 0, neg_qnan, 1, same_bits(0xfff8000000001234)},
+    {"Pinv P=0 keeps a signalling NaN", Pinv, 0, snan, 0, same_bits(0x7ff4000000000001)},
+    {"Qinv Q=0 gives b", Qinv, 0, inf, 2, same(2)},
+    {"Qinv Q=-0 gives b", Qinv, -0.0, inf, 2, same(2)},
+    {"Qinv Q=0 keeps -0", Qinv, 0, 1, -0.0, same(-0.0)},
+    {"Qinv Q=0 keeps a signalling NaN", Qinv, 0, 1, snan, same_bits(0x7ff4000000000001)},
+    {"Qinv Q=1 gives a", Qinv, 1, 2, inf, same(2)},
+    {"Qinv Q=1 keeps a NaN payload", Qinv, 1, qnan, qnan, same(qnan)},
+    {"Qinv Q=1 keeps a signalling NaN", Qinv, 1, snan, 1, same_bits(0x7ff4000000000001)},
+};
+
+// Everything else goes through the weighted sum.
+const Case interior_cases[] = {
+    {"Pinv midpoint", Pinv, 0.5, 0, 10, same(5)},
+    {"Qinv quarter", Qinv, 0.25, 0, 8, same(6)},
+    {"Pinv reversed bounds", Pinv, 0.25, 10, 2, same(8)},
+    {"Pinv extrapolates above 1", Pinv, 2, 0, 1, same(2)},
+    {"Pinv extrapolates below 0", Pinv, -1, 0, 1, same(-1)},
+    {"Qinv extrapolates above 1", Qinv, 2, 0, 1, same(-1)},
+    {"Qinv extrapolates below 0", Qinv, -1, 0, 1, same(2)},
+    // The sum (1-P)a + Pb with P*b rounded first but (1-P)*a fused: rounding
+    // both products gives one ulp more to nearest; fusing P*b instead gives
+    // one ulp less.
+    {"Pinv rounds the sum once", Pinv, 0x1.999999999999ap-4 /* 0.1 */, 3, 2,
+     by_mode(0x1.7333333333333p+1, 0x1.7333333333332p+1, 0x1.7333333333334p+1, 0x1.7333333333332p+1)},
+    {"Qinv rounds the sum once", Qinv, 0x1.ccccccccccccdp-1 /* 0.9 */, 3, 2,
+     by_mode(0x1.7333333333333p+1, 0x1.7333333333333p+1, 0x1.7333333333334p+1, 0x1.7333333333333p+1)},
+    {"Pinv fuses the product with a", Pinv, 0x1.999999999999ap-2, 0x1.0666666666666p+3, -0x1.2800b6191fcd0p+3,
+     by_mode(0x1.384fa4ce528e8p+0, 0x1.384fa4ce528e7p+0, 0x1.384fa4ce528eap+0, 0x1.384fa4ce528e9p+0)},
+    // Neither fma((1-Q), b, Q*a) nor Pinv(1-Q) gives these.
+    {"Qinv fuses the product with a", Qinv, 0x1.47ae147ae147bp-2 /* 0.32 */, -2, -9,
+     by_mode(-0x1.b0a3d70a3d709p+2, -0x1.b0a3d70a3d70bp+2, -0x1.b0a3d70a3d70ap+2, -0x1.b0a3d70a3d709p+2)},
+    {"Qinv keeps a small Q whole", Qinv, 0x1p-60, 1, 2,
+     by_mode(2, 0x1.fffffffffffffp+0, 0x1.0000000000001p+1, 0x1.fffffffffffffp+0)},
+    {"Pinv equal bounds take no shortcut", Pinv, 0x1.999999999999ap-3 /* 0.2 */, 0x1.999999999999ap-4,
+     0x1.999999999999ap-4,
+     by_mode(0x1.999999999999bp-4, 0x1.9999999999999p-4, 0x1.999999999999bp-4, 0x1.9999999999999p-4)},
+    {"Pinv subnormal bounds", Pinv, 0.5, tiny, 3 * tiny, by_mode(2 * tiny, tiny, 3 * tiny, tiny)},
+    {"Pinv widest bounds", Pinv, 0.5, -max, max, by_mode(0.0, -0.0, 0.0, 0.0)},
+    {"Qinv widest bounds", Qinv, 0.5, -max, max, by_mode(0.0, -0.0, 0.0, 0.0)},
+    {"Pinv overflow follows the mode", Pinv, 2, -max, max, by_mode(inf, max, inf, max)},
+    {"Pinv -0 bounds", Pinv, 0.5, -0.0, -0.0, same(-0.0)},
+    {"Pinv zero sum", Pinv, 0.5, 0.0, -0.0, by_mode(0.0, -0.0, 0.0, 0.0)},
+    {"Pinv infinite b", Pinv, 0.5, 0, inf, same(inf)},
+    {"Pinv infinite a", Pinv, 0.5, -inf, 0, same(-inf)},
+    {"Pinv equal infinite bounds", Pinv, 0.5, inf, inf, same(inf)},
+    {"Pinv opposite infinite bounds", Pinv, 0.5, -inf, inf, same_bits(any_nan)},
+    {"Pinv infinite P", Pinv, inf, 0, 1, same_bits(any_nan)},
+    {"Pinv NaN P", Pinv, qnan, 0, 1, same_bits(any_nan)},
+    {"Qinv NaN P", Qinv, qnan, 0, 1, same_bits(any_nan)},
+    {"Pinv NaN a", Pinv, 0.5, qnan, 1, same_bits(any_nan)},
+    {"Qinv NaN b", Qinv, 0.5, 1, qnan, same_bits(any_nan)},
+};
+
+class RoundingMode {
+public:
+    explicit RoundingMode(int round) : saved_(std::fegetround()) { std::fesetround(round); }
+    ~RoundingMode() { std::fesetround(saved_); }
+    RoundingMode(const RoundingMode &) = delete;
+    RoundingMode &operator=(const RoundingMode &) = delete;
+
+private:
+    int saved_;
+};
+
+::testing::AssertionResult same_result(std::uint64_t got, std::uint64_t want)
+{
+    if (want == any_nan ? is_nan(got) : got == want)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got " << show(got) << ", want " << (want == any_nan ? std::string("a NaN") : show(want));
+}
+
+void check(const Case &c, std::size_t mode, bool no_flags)
+{
+    SCOPED_TRACE(std::string(c.what) + ", rounding " + modes[mode].name);
+    const RoundingMode rounding(modes[mode].round);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double x = c.f(c.p, c.a, c.b);
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    EXPECT_TRUE(same_result(bits(x), c.expected[mode]));
+    EXPECT_EQ(std::fegetround(), modes[mode].round) << "the call changed the rounding mode";
+    if (no_flags)
+        EXPECT_EQ(raised, 0) << "an endpoint raised floating-point exception flags";
+}
+
+TEST(FlatQuantile, EndpointsReturnTheBoundUntouched)
+{
+    for (const Case &c : endpoint_cases)
+        for (std::size_t mode = 0; mode < 4; ++mode)
+            check(c, mode, true);
+}
+
+TEST(FlatQuantile, InteriorIsTheWeightedSumRoundedOnce)
+{
+    for (const Case &c : interior_cases)
+        for (std::size_t mode = 0; mode < 4; ++mode)
+            check(c, mode, false);
+}
+
+} // namespace

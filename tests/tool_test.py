@@ -1,0 +1,155 @@
+"""Behaviour of the vqr-flat command-line tool on good and bad input.
+
+usage: tool_test.py [EMULATOR...] VQR_FLAT
+"""
+
+import os
+import re
+import select
+import subprocess
+import sys
+import unittest
+
+TOOL = sys.argv[1:]
+
+
+def run(*args, stdin=b""):
+    return subprocess.run(TOOL + list(args), input=stdin, capture_output=True, timeout=60)
+
+
+class Arguments(unittest.TestCase):
+    def test_results(self):
+        cases = [
+            (["Pinv", "0.25", "10", "2"], "8"),
+            (["Qinv", "0.25", "0", "8"], "6"),
+            (["Pinv", "0.1", "3", "2"], "2.9"),
+            (["Qinv", "0.9", "3", "2"], "2.9"),
+            (["Pinv", "0.2", "0.1", "0.1"], "0.10000000000000002"),
+            (["Pinv", "1", "3", "-0"], "-0"),
+            (["Pinv", "0.5", "0", "1e300"], "5e+299"),
+            (["Pinv", "-1", "0", "1"], "-1"),
+            (["Qinv", "2", "0", "1"], "-1"),
+            (["Pinv", "0x1p-3", "0", "8"], "1"),
+            (["Pinv", "1", "0", "-INF"], "-inf"),
+            (["Pinv", "1", "0", "1e400"], "inf"),
+            (["Pinv", "nan", "0", "1"], "nan"),
+            (["Pinv", " 0.5\t", "0", "10"], "5"),
+            (["--hex", "Pinv", "0.5", "0", "10"], "0x1.4p+2"),
+            (["Pinv", "0.1", "3", "2", "--hex"], "0x1.7333333333333p+1"),
+            (["--hex", "Pinv", "1", "0", "4e-324"], "0x0.0000000000001p-1022"),
+            (["Pinv", "1", "0", "1e5"], "100000"),
+            (["Pinv", "1", "0", "1e21"], "1e+21"),
+            (["Pinv", "1", "0", "-1.2345678901234568e20"], "-123456789012345683968"),
+            (["Pinv", "1", "0", "0.000001"], "0.000001"),
+            (["Pinv", "1", "0", "1.5e-7"], "1.5e-07"),
+            (["--", "Pinv", "-1", "0", "1"], "-1"),
+        ]
+        for args, want in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, want + "\n", b""))
+
+    def test_nan_result(self):
+        r = run("Pinv", "0.5", "-inf", "inf")
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stdout.decode(), r"^-?nan\n$")
+
+    def test_bad_numbers(self):
+        cases = [
+            (["Pinv", "abc", "0", "1"], 'P: not a number: "abc"'),
+            (["Qinv", "0.5", "1e", "1"], 'a: not a number: "1e"'),
+            (["Pinv", "0.5", "0", ""], 'b: not a number: ""'),
+            (["Pinv", "0.5", "0", "1,5"], 'b: not a number: "1,5"'),
+            (["Pinv", "0.5", "0", "\x1b[2J"], 'b: not a number: "\\x1b[2J"'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
+                self.assertIn(message, r.stderr.decode())
+
+    def test_usage_errors(self):
+        cases = [
+            [],
+            ["Pinv", "0.5", "0"],
+            ["Pinv", "0.5", "0", "1", "2"],
+            ["pinv", "0.5", "0", "1"],
+            ["--hexx", "Pinv", "0.5", "0", "1"],
+            ["Pinv", "0.5", "-", "1"],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual((r.returncode, r.stdout), (2, b""))
+                self.assertIn("Usage: vqr-flat", r.stderr.decode())
+
+    def test_help_and_version(self):
+        r = run("--help")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("Usage: vqr-flat", r.stdout.decode())
+        self.assertIn("--hex", r.stdout.decode())
+        r = run("--version")
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stdout.decode(), r"^vqr-flat \d+\.\d+\.\d+\n$")
+
+    @unittest.skipUnless(os.path.exists("/dev/full"), "needs /dev/full")
+    def test_write_error(self):
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run(TOOL + ["Pinv", "0.5", "0", "1"], stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("cannot write standard output", r.stderr.decode())
+
+
+class Streaming(unittest.TestCase):
+    def test_lines(self):
+        cases = [
+            (b"0\n0.5\n1\n", "0\n5\n10\n"),
+            (b"0.25", "2.5\n"),
+            (b" 0.5 \r\n0x1p-1\t\n", "5\n5\n"),
+            (b"", ""),
+        ]
+        for stdin, want in cases:
+            with self.subTest(stdin=stdin):
+                r = run("Pinv", "-", "0", "10", stdin=stdin)
+                self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, want, b""))
+
+    def test_many_lines_cross_buffer_boundaries(self):
+        # P = i/1024 on [0, 1024] is exactly i, so every line can be checked.
+        n = 200000
+        stdin = "".join(f"{i / 1024!r}\n" for i in range(n)).encode()
+        r = run("Pinv", "-", "0", "1024", stdin=stdin)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.decode(), "".join(f"{i}\n" for i in range(n)))
+
+    def test_bad_line_stops_after_the_good_ones(self):
+        long_line = b"1" * 5000
+        cases = [
+            (b"0.5\nabc\n0.25\n", "5\n", 'line 2: not a number: "abc"'),
+            (b"0.5\n\n", "5\n", 'line 2: not a number: ""'),
+            (b"0.5\x00junk\n", "", 'line 1: not a number: "0.5\\x00junk"'),
+            (b"0.5\n0.5\n" + long_line + b"\n", "5\n5\n", "line 3: line too long"),
+        ]
+        for stdin, want, message in cases:
+            with self.subTest(stdin=stdin[:20]):
+                r = run("Pinv", "-", "0", "10", stdin=stdin)
+                self.assertEqual((r.returncode, r.stdout.decode()), (1, want))
+                self.assertIn(message, r.stderr.decode())
+
+    def test_answers_each_line_as_it_arrives(self):
+        p = subprocess.Popen(TOOL + ["Qinv", "-", "0", "8"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            for line, want in [(b"0.25\n", b"6\n"), (b"0.5\n", b"4\n")]:
+                p.stdin.write(line)
+                p.stdin.flush()
+                ready, _, _ = select.select([p.stdout], [], [], 30)
+                self.assertTrue(ready, "no answer while the input stays open")
+                self.assertEqual(os.read(p.stdout.fileno(), 100), want)
+        finally:
+            p.stdin.close()
+            p.wait(timeout=30)
+            p.stdout.close()
+        self.assertEqual(p.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

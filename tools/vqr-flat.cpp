@@ -1,0 +1,314 @@
+// vqr-flat: quantiles of the flat distribution from the command line.
+
+#include <vqr/cdf.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char usage_text[] =
+    "Usage: vqr-flat [--hex] Pinv P a b\n"
+    "       vqr-flat [--hex] Qinv Q a b\n";
+
+const char help_text[] =
+    "\n"
+    "Prints the quantile of the flat (continuous uniform) distribution whose\n"
+    "values run from a to b. Pinv takes the lower-tail probability P: the\n"
+    "result is a at P = 0 and b at P = 1. Qinv takes the upper-tail\n"
+    "probability Q: the result is a at Q = 1 and b at Q = 0. Between, the\n"
+    "result moves along a straight line, and beyond [0, 1] it goes on along\n"
+    "the same line. a may be greater than b.\n"
+    "\n"
+    "With - in place of the probability, reads one probability a line from\n"
+    "standard input and writes one result a line, as the lines arrive.\n"
+    "\n"
+    "Numbers are read as C's strtod reads them: decimal (2.5, -1e-3),\n"
+    "hexadecimal floating point (0x1p-3), inf and nan, each with an optional\n"
+    "sign; blanks around a number are ignored. A number beyond the range of a\n"
+    "double reads as an infinity, one too small for it as zero or the nearest\n"
+    "subnormal. Results are printed as the shortest decimal that reads back\n"
+    "as the same double: 8, 2.9, -0, 100000, 1e+300, inf, nan.\n"
+    "\n"
+    "Options:\n"
+    "  --hex      print C hexadecimal floating point, as printf(\"%a\") does\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "  --         end of options\n"
+    "\n"
+    "Exit status: 0 on success; 1 when a number cannot be read or output\n"
+    "cannot be written, after printing what came before it; 2 on a usage\n"
+    "error.\n";
+
+const char *program = "vqr-flat";
+
+using Quantile = double (*)(double, double, double) noexcept;
+
+enum class Style { shortest, hex };
+
+// Enough for any result as format() writes it.
+constexpr std::size_t max_formatted = 40;
+
+// Longest line accepted on standard input: memory stays bounded, and no
+// double needs anywhere near this many characters.
+constexpr std::size_t max_line = 4096;
+
+// Writes the text, trimmed to a readable length, inside double quotes, with
+// control bytes, quotes and backslashes escaped so that a terminal shows
+// exactly what was given.
+void put_quoted(std::string_view text)
+{
+    constexpr std::size_t shown = 60;
+    std::string q = "\"";
+    for (std::size_t i = 0; i < text.size() && i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            q += hex;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    q += text.size() > shown ? "\"..." : "\"";
+    std::fputs(q.c_str(), stderr);
+}
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Reads the whole of text (a NUL-terminated string of that length) as a
+// double. strtod gives the correctly rounded value even when it reports a
+// range error, so that is no error here.
+bool parse_number(std::string_view text, double &x)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && is_blank(text[begin]))
+        ++begin;
+    while (end > begin && is_blank(text[end - 1]))
+        --end;
+    if (begin == end)
+        return false;
+    char *stop = nullptr;
+    x = std::strtod(text.data() + begin, &stop);
+    return stop == text.data() + end;
+}
+
+// The shortest decimal that reads back as x, in plain notation for decimal
+// exponents from -6 to 20 (100000, 0.000001) and in scientific notation
+// beyond (1e+21, 1e-07), as most languages print numbers.
+std::size_t format(double x, Style style, char *out)
+{
+    if (style == Style::hex) {
+        const int n = std::snprintf(out, max_formatted, "%a", x);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    char *end = std::to_chars(out, out + max_formatted, x, std::chars_format::scientific).ptr;
+    const char *e = static_cast<const char *>(std::memchr(out, 'e', static_cast<std::size_t>(end - out)));
+    if (e != nullptr) {
+        int exponent = 0;
+        std::from_chars(e + 2, end, exponent); // after the exponent's sign
+        if (e[1] == '-')
+            exponent = -exponent;
+        if (exponent > -7 && exponent < 21)
+            end = std::to_chars(out, out + max_formatted, x, std::chars_format::fixed).ptr;
+    }
+    return static_cast<std::size_t>(end - out);
+}
+
+// Buffered standard output that remembers whether any write failed.
+class Output {
+public:
+    void put(double x, Style style)
+    {
+        if (sizeof buffer_ - used_ < max_formatted + 1)
+            flush();
+        used_ += format(x, style, buffer_ + used_);
+        buffer_[used_++] = '\n';
+    }
+
+    bool flush()
+    {
+        if (used_ != 0 && std::fwrite(buffer_, 1, used_, stdout) != used_)
+            ok_ = false;
+        used_ = 0;
+        if (std::fflush(stdout) != 0)
+            ok_ = false;
+        return ok_;
+    }
+
+private:
+    char buffer_[1 << 16];
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+Output output;
+
+int write_error()
+{
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(errno));
+    return 1;
+}
+
+// Reads what is there, up to size bytes, waiting only when nothing is;
+// 0 at end of input, -1 on error.
+long read_some(char *to, std::size_t size)
+{
+    for (;;) {
+#ifdef _WIN32
+        const long n = _read(0, to, static_cast<unsigned>(size));
+#else
+        const long n = static_cast<long>(::read(0, to, size));
+#endif
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+int bad_line(unsigned long long line, const char *what, std::string_view text)
+{
+    if (!output.flush())
+        return write_error();
+    std::fprintf(stderr, "%s: line %llu: %s: ", program, line, what);
+    put_quoted(text);
+    std::fputc('\n', stderr);
+    return 1;
+}
+
+// One probability a line in, one result a line out. Whatever has been
+// computed is written out before each read that may wait, so results follow
+// their lines at once when the input comes from a pipe or a person, and in
+// large blocks when it comes from a file.
+int stream(Quantile quantile, double a, double b, Style style)
+{
+    static char buffer[1 << 16];
+    static_assert(sizeof buffer > max_line + 1, "a whole line and its NUL must fit");
+    std::size_t begin = 0, end = 0; // the unread bytes are buffer[begin, end)
+    unsigned long long line = 0;
+    bool eof = false;
+    for (;;) {
+        auto *newline = static_cast<char *>(std::memchr(buffer + begin, '\n', end - begin));
+        if (newline == nullptr && !eof && end - begin <= max_line) {
+            std::memmove(buffer, buffer + begin, end - begin);
+            end -= begin;
+            begin = 0;
+            if (!output.flush())
+                return write_error();
+            // One byte stays free for the NUL that ends a last line.
+            const long n = read_some(buffer + end, sizeof buffer - 1 - end);
+            if (n < 0) {
+                std::fprintf(stderr, "%s: cannot read standard input: %s\n", program,
+                             std::strerror(errno));
+                return 1;
+            }
+            eof = n == 0;
+            end += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (newline == nullptr && begin == end)
+            break;
+        const std::size_t length =
+            newline != nullptr ? static_cast<std::size_t>(newline - (buffer + begin)) : end - begin;
+        const std::string_view text(buffer + begin, length);
+        ++line;
+        if (length > max_line)
+            return bad_line(line, "line too long", text);
+        buffer[begin + length] = '\0';
+        double p;
+        if (!parse_number(text, p))
+            return bad_line(line, "not a number", text);
+        output.put(quantile(p, a, b), style);
+        begin += length + (newline != nullptr ? 1 : 0);
+    }
+    return output.flush() ? 0 : write_error();
+}
+
+int usage_error(const char *what, const char *arg)
+{
+    std::fprintf(stderr, "%s: %s", program, what);
+    if (arg != nullptr) {
+        std::fputs(": ", stderr);
+        put_quoted(arg);
+    }
+    std::fprintf(stderr, "\n%sTry '%s --help' for more information.\n", usage_text, program);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Style style = Style::shortest;
+    const char *args[4];
+    int count = 0;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            std::fputs(usage_text, stdout);
+            std::fputs(help_text, stdout);
+            return std::fflush(stdout) == 0 ? 0 : write_error();
+        } else if (options && arg == "--version") {
+            std::printf("vqr-flat %s\n", VQR_TOOL_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : write_error();
+        } else if (options && arg == "--hex") {
+            style = Style::hex;
+        } else if (options && arg.size() > 2 && arg.substr(0, 2) == "--") {
+            return usage_error("unknown option", argv[i]);
+        } else if (count == 4) {
+            return usage_error("too many arguments", nullptr);
+        } else {
+            args[count++] = argv[i];
+        }
+    }
+    if (count < 4)
+        return usage_error(count == 0 ? "no function given" : "too few arguments", nullptr);
+
+    Quantile quantile;
+    if (std::strcmp(args[0], "Pinv") == 0)
+        quantile = vqr_cdf_flat_Pinv;
+    else if (std::strcmp(args[0], "Qinv") == 0)
+        quantile = vqr_cdf_flat_Qinv;
+    else
+        return usage_error("unknown function (Pinv or Qinv)", args[0]);
+
+    const bool streaming = std::strcmp(args[1], "-") == 0;
+    const char *const names[] = {nullptr, quantile == vqr_cdf_flat_Pinv ? "P" : "Q", "a", "b"};
+    double values[4];
+    for (int i = 1; i < 4; ++i) {
+        if (i == 1 && streaming)
+            continue;
+        if (std::strcmp(args[i], "-") == 0)
+            return usage_error("only the probability can be read from standard input", nullptr);
+        if (!parse_number(args[i], values[i])) {
+            std::fprintf(stderr, "%s: %s: not a number: ", program, names[i]);
+            put_quoted(args[i]);
+            std::fputc('\n', stderr);
+            return 1;
+        }
+    }
+
+    if (streaming)
+        return stream(quantile, values[2], values[3], style);
+    output.put(quantile(values[1], values[2], values[3]), style);
+    return output.flush() ? 0 : write_error();
+}
