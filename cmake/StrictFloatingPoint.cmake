@@ -16,9 +16,9 @@
 #   -ftrapping-math    exception flags are side effects: no operation is
 #                      moved onto a path that returns a bound untouched
 #
-# The one thing a target option cannot undo is -Ofast at link time, which
-# GCC before 13 and Clang answer with that start-up code even for a shared
-# library; the configure step warns about it.
+# The one thing a target option cannot undo is an -Ofast that no later -O
+# overrides on the link line: GCC before 13 and Clang then add that start-up
+# code even to a shared library. The configure step warns about it.
 
 set(vqr_strict_fp_gnu -fno-fast-math -ffp-contract=off -frounding-math -ftrapping-math)
 
@@ -35,9 +35,12 @@ endfunction()
 
 if(BUILD_SHARED_LIBS)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" vqr_build_type)
-  if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${vqr_build_type}} ${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-Ofast")
+  string(REGEX MATCHALL "(^| )-O[^ ]*" vqr_levels
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${vqr_build_type}} ${CMAKE_SHARED_LINKER_FLAGS}")
+  list(POP_BACK vqr_levels vqr_level)
+  if(vqr_level MATCHES "-Ofast")
     message(WARNING
-      "vqr: -Ofast makes the compiler link start-up code into libvqr that flushes "
-      "subnormal numbers to zero in every process that loads it. Use -O3.")
+      "vqr: linked with -Ofast, libvqr would flush subnormal numbers to zero "
+      "in every process that loads it. Use -O3, or a build type.")
   endif()
 endif()

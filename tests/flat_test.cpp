@@ -188,8 +188,9 @@ void check(const Case &c, std::size_t mode, bool no_flags)
     const int raised = std::fetestexcept(FE_ALL_EXCEPT);
     EXPECT_TRUE(same_result(bits(x), c.expected[mode]));
     EXPECT_EQ(std::fegetround(), modes[mode].round) << "the call changed the rounding mode";
-    if (no_flags)
+    if (no_flags) {
         EXPECT_EQ(raised, 0) << "an endpoint raised floating-point exception flags";
+    }
 }
 
 TEST(FlatQuantile, EndpointsReturnTheBoundUntouched)

@@ -3,8 +3,8 @@
 #include <vqr/cdf.h> /* the include guard holds */
 
 #if defined(__cplusplus) && __cplusplus >= 201103L
-static_assert(noexcept(vqr_cdf_flat_Pinv(0, 0, 0)) && noexcept(vqr_cdf_flat_Qinv(0, 0, 0)),
-              "the functions are noexcept");
+static_assert(noexcept(vqr_cdf_flat_Pinv(0, 0, 0)), "Pinv is noexcept");
+static_assert(noexcept(vqr_cdf_flat_Qinv(0, 0, 0)), "Qinv is noexcept");
 #endif
 
 #ifdef VQR_NOEXCEPT_

@@ -214,8 +214,7 @@ int stream(Quantile quantile, double a, double b, Style style)
             // One byte stays free for the NUL that ends a last line.
             const long n = read_some(buffer + end, sizeof buffer - 1 - end);
             if (n < 0) {
-                std::fprintf(stderr, "%s: cannot read standard input: %s\n", program,
-                             std::strerror(errno));
+                std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(errno));
                 return 1;
             }
             eof = n == 0;
