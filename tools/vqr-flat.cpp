@@ -267,7 +267,7 @@ int main(int argc, char **argv)
             std::fputs(help_text, stdout);
             return std::fflush(stdout) == 0 ? 0 : write_error();
         } else if (options && arg == "--version") {
-            std::printf("vqr-flat %s\n", VQR_TOOL_VERSION);
+            std::printf("vqr-flat %d.%d.%d\n", VQR_VERSION_MAJOR, VQR_VERSION_MINOR, VQR_VERSION_PATCH);
             return std::fflush(stdout) == 0 ? 0 : write_error();
         } else if (options && arg == "--hex") {
             style = Style::hex;
