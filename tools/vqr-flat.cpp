@@ -43,7 +43,7 @@ const char help_text[] =
     "\n"
     "Options:\n"
     "  --hex      print C hexadecimal floating point, as printf(\"%a\") does\n"
-    "  --help     print this help and exit\n"
+    "  -h, --help print this help and exit\n"
     "  --version  print the version and exit\n"
     "  --         end of options\n"
     "\n"
