@@ -182,14 +182,20 @@ long read_some(char *to, std::size_t size)
     }
 }
 
+// Reports input that cannot be used, quoting it, where it came from.
+int bad_input(const std::string &where, const char *what, std::string_view text)
+{
+    std::fprintf(stderr, "%s: %s: %s: ", program, where.c_str(), what);
+    put_quoted(text);
+    std::fputc('\n', stderr);
+    return 1;
+}
+
 int bad_line(unsigned long long line, const char *what, std::string_view text)
 {
     if (!output.flush())
         return write_error();
-    std::fprintf(stderr, "%s: line %llu: %s: ", program, line, what);
-    put_quoted(text);
-    std::fputc('\n', stderr);
-    return 1;
+    return bad_input("line " + std::to_string(line), what, text);
 }
 
 // One probability a line in, one result a line out. Whatever has been
@@ -298,12 +304,8 @@ int main(int argc, char **argv)
             continue;
         if (std::strcmp(args[i], "-") == 0)
             return usage_error("only the probability can be read from standard input", nullptr);
-        if (!parse_number(args[i], values[i])) {
-            std::fprintf(stderr, "%s: %s: not a number: ", program, names[i]);
-            put_quoted(args[i]);
-            std::fputc('\n', stderr);
-            return 1;
-        }
+        if (!parse_number(args[i], values[i]))
+            return bad_input(names[i], "not a number", args[i]);
     }
 
     if (streaming)
