@@ -16,11 +16,17 @@
 #   -ftrapping-math    exception flags are side effects: no operation is
 #                      moved onto a path that returns a bound untouched
 #
+# On 32-bit x86 the x87 unit would compute in extended precision and round
+# each result twice, once to 64 bits and again to 53; SSE2 rounds once.
+#
 # The one thing a target option cannot undo is an -Ofast that no later -O
 # overrides on the link line: GCC before 13 and Clang then add that start-up
 # code even to a shared library. The configure step warns about it.
 
 set(vqr_strict_fp_gnu -fno-fast-math -ffp-contract=off -frounding-math -ftrapping-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  list(APPEND vqr_strict_fp_gnu -msse2 -mfpmath=sse)
+endif()
 
 function(vqr_strict_floating_point target)
   target_compile_options(${target} PRIVATE

@@ -92,6 +92,16 @@ const double qnan = from_bits(0x7ff800000000abcd);
 const double neg_qnan = from_bits(0xfff8000000001234);
 const double snan = from_bits(0x7ff4000000000001);
 
+// The 32-bit x86 ABI returns a double in an x87 register, and loading a
+// signalling NaN there quiets it and raises "invalid": no function can hand
+// one back. Everywhere else it comes back as passed.
+#if defined(__i386__)
+constexpr bool quiets_returned_snan = true;
+#else
+constexpr bool quiets_returned_snan = false;
+#endif
+const Expected returned_snan = same_bits(quiets_returned_snan ? 0x7ffc000000000001 : 0x7ff4000000000001);
+
 const auto Pinv = vqr_cdf_flat_Pinv;
 const auto Qinv = vqr_cdf_flat_Qinv;
 
@@ -101,20 +111,20 @@ const Case endpoint_cases[] = {
     {"Pinv P=1 gives b", Pinv, 1, inf, 2, same(2)},
     {"Pinv P=1 keeps -0", Pinv, 1, 3, -0.0, same(-0.0)},
     {"Pinv P=1 keeps a NaN payload", Pinv, 1, 0, qnan, same(qnan)},
-    {"Pinv P=1 keeps a signalling NaN", Pinv, 1, 1, snan, same_bits(0x7ff4000000000001)},
+    {"Pinv P=1 keeps a signalling NaN", Pinv, 1, 1, snan, returned_snan},
     {"Pinv P=1 ignores a NaN a", Pinv, 1, neg_qnan, -inf, same(-inf)},
     {"Pinv P=0 gives a", Pinv, 0, 5, inf, same(5)},
     {"Pinv P=-0 gives a", Pinv, -0.0, 5, inf, same(5)},
     {"Pinv P=0 keeps -0", Pinv, 0, -0.0, 1, same(-0.0)},
     {"Pinv P=0 keeps a NaN payload", Pinv, 0, neg_qnan, 1, same_bits(0xfff8000000001234)},
-    {"Pinv P=0 keeps a signalling NaN", Pinv, 0, snan, 0, same_bits(0x7ff4000000000001)},
+    {"Pinv P=0 keeps a signalling NaN", Pinv, 0, snan, 0, returned_snan},
     {"Qinv Q=0 gives b", Qinv, 0, inf, 2, same(2)},
     {"Qinv Q=-0 gives b", Qinv, -0.0, inf, 2, same(2)},
     {"Qinv Q=0 keeps -0", Qinv, 0, 1, -0.0, same(-0.0)},
-    {"Qinv Q=0 keeps a signalling NaN", Qinv, 0, 1, snan, same_bits(0x7ff4000000000001)},
+    {"Qinv Q=0 keeps a signalling NaN", Qinv, 0, 1, snan, returned_snan},
     {"Qinv Q=1 gives a", Qinv, 1, 2, inf, same(2)},
     {"Qinv Q=1 keeps a NaN payload", Qinv, 1, qnan, qnan, same(qnan)},
-    {"Qinv Q=1 keeps a signalling NaN", Qinv, 1, snan, 1, same_bits(0x7ff4000000000001)},
+    {"Qinv Q=1 keeps a signalling NaN", Qinv, 1, snan, 1, returned_snan},
 };
 
 // Everything else goes through the weighted sum.
@@ -189,7 +199,8 @@ void check(const Case &c, std::size_t mode, bool no_flags)
     EXPECT_TRUE(same_result(bits(x), c.expected[mode]));
     EXPECT_EQ(std::fegetround(), modes[mode].round) << "the call changed the rounding mode";
     if (no_flags) {
-        EXPECT_EQ(raised, 0) << "an endpoint raised floating-point exception flags";
+        const int allowed = quiets_returned_snan && c.expected == returned_snan ? FE_INVALID : 0;
+        EXPECT_EQ(raised & ~allowed, 0) << "an endpoint raised floating-point exception flags";
     }
 }
 
