@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include "abi.h"
+
 namespace {
 
 using Quantile = double (*)(double, double, double) noexcept;
@@ -91,15 +93,6 @@ constexpr double tiny = 0x1p-1074; // least subnormal
 const double qnan = from_bits(0x7ff800000000abcd);
 const double neg_qnan = from_bits(0xfff8000000001234);
 const double snan = from_bits(0x7ff4000000000001);
-
-// The 32-bit x86 ABI returns a double in an x87 register, and loading a
-// signalling NaN there quiets it and raises "invalid": no function can hand
-// one back. Everywhere else it comes back as passed.
-#if defined(__i386__)
-constexpr bool quiets_returned_snan = true;
-#else
-constexpr bool quiets_returned_snan = false;
-#endif
 const Expected returned_snan = same_bits(quiets_returned_snan ? 0x7ffc000000000001 : 0x7ff4000000000001);
 
 const auto Pinv = vqr_cdf_flat_Pinv;

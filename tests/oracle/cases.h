@@ -1,0 +1,39 @@
+// Seeded, stratified inputs: a pair of bounds and a run of probabilities
+// that share it. Each draw picks a kind of bound pair and, for every
+// probability, a kind of probability, so that rare regions (near the
+// endpoints, subnormal, non-finite, the ends of the exponent range) are
+// reached as often as ordinary ones.
+#ifndef VQR_TESTS_ORACLE_CASES_H
+#define VQR_TESTS_ORACLE_CASES_H
+
+#include <cstdint>
+#include <vector>
+
+namespace oracle {
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next(); // splitmix64
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+    double unit(); // uniform in (0, 1), on the grid of 2^-53
+
+private:
+    std::uint64_t state_;
+};
+
+struct Group {
+    double a, b;
+    std::vector<double> P;
+};
+
+Group draw_group(Random &random);
+double draw_probability(Random &random);
+double draw_bound(Random &random);
+
+double from_bits(std::uint64_t u);
+std::uint64_t to_bits(double x);
+
+} // namespace oracle
+
+#endif

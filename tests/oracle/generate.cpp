@@ -1,0 +1,80 @@
+// Writes test vectors for the replay program: the inputs and, for each
+// function and rounding mode, the bits that the MPFR model gives.
+//
+//   vqr-oracle [--seed S] [--count N]
+//
+// One line per case: P a b, then Pinv's results to nearest, downward, upward
+// and toward zero, then Qinv's, each as 16 hex digits of its bit pattern, or
+// "nan" where any NaN is right. Consecutive lines with the same a and b form
+// a group. The first line records the seed; the seed is also printed on
+// standard error, and a run is repeated by passing it back.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "cases.h"
+#include "model.h"
+
+namespace {
+
+void put(std::uint64_t u, std::string &line)
+{
+    char word[20];
+    std::snprintf(word, sizeof word, " %016" PRIx64, u);
+    line += word;
+}
+
+void put(const oracle::Result &r, std::string &line)
+{
+    if (r.any_nan)
+        line += " nan";
+    else
+        put(r.bits, line);
+}
+
+[[noreturn]] void usage()
+{
+    std::fputs("usage: vqr-oracle [--seed S] [--count N]\n", stderr);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
+    unsigned long long count = 1000000;
+    for (int i = 1; i < argc; ++i) {
+        char *end = nullptr;
+        if (i + 1 < argc && std::strcmp(argv[i], "--seed") == 0)
+            seed = std::strtoull(argv[++i], &end, 0);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
+            count = std::strtoull(argv[++i], &end, 0);
+        else
+            usage();
+        if (*end != '\0')
+            usage();
+    }
+    std::fprintf(stderr, "vqr-oracle: seed %" PRIu64 ", %llu cases\n", seed, count);
+    std::printf("# seed %" PRIu64 "\n", seed);
+
+    oracle::Random random(seed);
+    std::string line;
+    for (unsigned long long written = 0; written < count;) {
+        const oracle::Group g = oracle::draw_group(random);
+        for (std::size_t i = 0; i < g.P.size() && written < count; ++i, ++written) {
+            line.clear();
+            for (double x : {g.P[i], g.a, g.b})
+                put(oracle::to_bits(x), line);
+            for (auto f : {oracle::Pinv, oracle::Qinv})
+                for (int r = 0; r < oracle::rounding_modes; ++r)
+                    put(f(g.P[i], g.a, g.b, static_cast<oracle::Rounding>(r)), line);
+            line += '\n';
+            std::fputs(line.c_str() + 1, stdout);
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

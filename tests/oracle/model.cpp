@@ -1,0 +1,96 @@
+#include "model.h"
+
+#include <cstring>
+
+#include <mpfr.h>
+
+namespace oracle {
+
+const char *const rounding_names[rounding_modes] = {"to nearest", "downward", "upward", "toward zero"};
+
+namespace {
+
+const mpfr_rnd_t mpfr_rounding[rounding_modes] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
+
+std::uint64_t bits_of(double x)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+// A binary64 value held by MPFR. With emin = -1073 and emax = 1024 MPFR's
+// exponents (significand in [1/2, 1)) span binary64's normal range;
+// mpfr_subnormalize then rounds below it as gradual underflow does.
+class Binary64 {
+public:
+    Binary64()
+    {
+        mpfr_set_emin(-1073);
+        mpfr_set_emax(1024);
+        mpfr_init2(x_, 53);
+    }
+    explicit Binary64(double d) : Binary64() { mpfr_set_d(x_, d, MPFR_RNDN); }
+    ~Binary64() { mpfr_clear(x_); }
+    Binary64(const Binary64 &) = delete;
+    Binary64 &operator=(const Binary64 &) = delete;
+
+    mpfr_ptr get() { return x_; }
+
+    // Finishes an operation whose exact result MPFR rounded to 53 bits.
+    void round(int ternary, mpfr_rnd_t r)
+    {
+        ternary = mpfr_check_range(x_, ternary, r);
+        mpfr_subnormalize(x_, ternary, r);
+    }
+
+    Result result()
+    {
+        if (mpfr_nan_p(x_))
+            return {0, true};
+        return {bits_of(mpfr_get_d(x_, MPFR_RNDN)), false};
+    }
+
+private:
+    mpfr_t x_;
+};
+
+// fma(w, a, t): the product w * a is exact inside MPFR, and only the sum is
+// rounded. Zero signs and special values follow a multiplication and an
+// addition, as IEEE 754 fusedMultiplyAdd does.
+Result fused(Binary64 &w, double a, Binary64 &t, mpfr_rnd_t r)
+{
+    Binary64 A(a), x;
+    x.round(mpfr_fma(x.get(), w.get(), A.get(), t.get(), r), r);
+    return x.result();
+}
+
+} // namespace
+
+Result Pinv(double P, double a, double b, Rounding rounding)
+{
+    if (P == 1)
+        return {bits_of(b), false};
+    if (P == 0)
+        return {bits_of(a), false};
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    Binary64 p(P), B(b), w, t;
+    w.round(mpfr_d_sub(w.get(), 1.0, p.get(), r), r);
+    t.round(mpfr_mul(t.get(), p.get(), B.get(), r), r);
+    return fused(w, a, t, r);
+}
+
+Result Qinv(double Q, double a, double b, Rounding rounding)
+{
+    if (Q == 0)
+        return {bits_of(b), false};
+    if (Q == 1)
+        return {bits_of(a), false};
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    Binary64 q(Q), B(b), w, t;
+    w.round(mpfr_d_sub(w.get(), 1.0, q.get(), r), r);
+    t.round(mpfr_mul(t.get(), w.get(), B.get(), r), r);
+    return fused(q, a, t, r);
+}
+
+} // namespace oracle

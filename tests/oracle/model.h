@@ -1,0 +1,29 @@
+// The defined arithmetic, modelled with MPFR: each operation exact, then
+// rounded once to binary64 (53 bits, binary64's exponent range, gradual
+// underflow, overflow by the rounding mode). Shares no code with the library.
+#ifndef VQR_TESTS_ORACLE_MODEL_H
+#define VQR_TESTS_ORACLE_MODEL_H
+
+#include <cstdint>
+
+namespace oracle {
+
+// Rounding modes, in the order the vectors list them.
+enum Rounding { nearest, downward, upward, toward_zero };
+constexpr int rounding_modes = 4;
+extern const char *const rounding_names[rounding_modes];
+
+// A result: its bits, or "some NaN" where the arithmetic makes a NaN (its
+// sign and payload are the processor's). A bound returned untouched is
+// never "some NaN": its exact bits are the result.
+struct Result {
+    std::uint64_t bits;
+    bool any_nan;
+};
+
+Result Pinv(double P, double a, double b, Rounding r);
+Result Qinv(double Q, double a, double b, Rounding r);
+
+} // namespace oracle
+
+#endif
