@@ -110,11 +110,11 @@ struct Figures {
 
 void print(const char *name, int mode, const Figures &f)
 {
-    std::printf("| %s | %s | %llu | %.4g | %llu | %llu | %llu (%.3g%%) | %.4g |\n", name, oracle::rounding_names[mode],
-                f.cases, f.max_error, f.overflows, f.pairs, f.reversals, 100.0 * f.reversals / f.pairs,
-                f.max_reversal);
-    std::fprintf(stderr, "%s %s: largest error at P=%a a=%a b=%a\n", name, oracle::rounding_names[mode], f.worst[0],
-                 f.worst[1], f.worst[2]);
+    std::printf("| %s | %s | %llu | %.4g | %llu | %llu | %llu (%.3g%%) | %.4g |\n", name,
+                oracle::rounding_names[mode], f.cases, f.max_error, f.overflows, f.pairs, f.reversals,
+                100.0 * static_cast<double>(f.reversals) / static_cast<double>(f.pairs), f.max_reversal);
+    std::fprintf(stderr, "%s %s: largest error at P=%a a=%a b=%a\n", name, oracle::rounding_names[mode],
+                 f.worst[0], f.worst[1], f.worst[2]);
 }
 
 } // namespace
@@ -130,13 +130,15 @@ int main(int argc, char **argv)
             count = std::strtoull(argv[i + 1], nullptr, 0);
     }
     std::printf("seed %" PRIu64 ", %llu cases per function and rounding mode\n\n", seed, count);
-    std::printf("| function | rounding | cases | max error (ulp) | overflows | pairs | reversals | max reversal (ulp) |\n");
+    std::printf(
+        "| function | rounding | cases | max error (ulp) | overflows | pairs | reversals | max reversal "
+        "(ulp) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
 
     Exact exact;
     for (int mode = 0; mode < oracle::rounding_modes; ++mode) {
         Figures pinv, qinv;
-        oracle::Random random(seed + mode);
+        oracle::Random random(seed + static_cast<unsigned>(mode));
         for (unsigned long long i = 0; i < count; ++i) {
             double a = finite_bound(random), b = finite_bound(random);
             if (random.below(4) == 0 && std::isfinite(std::ldexp(a, 2)))
@@ -149,7 +151,8 @@ int main(int argc, char **argv)
             std::fesetround(FE_TONEAREST);
 
             // Pinv weights b by P, Qinv weights a by Q.
-            for (auto [f, result, u, v] : {std::make_tuple(&pinv, x, b, a), std::make_tuple(&qinv, y, a, b)}) {
+            for (auto [f, result, u, v] :
+                 {std::make_tuple(&pinv, x, b, a), std::make_tuple(&qinv, y, a, b)}) {
                 ++f->cases;
                 if (!std::isfinite(result)) {
                     ++f->overflows;
@@ -161,7 +164,8 @@ int main(int argc, char **argv)
                     f->worst[0] = p, f->worst[1] = a, f->worst[2] = b;
                 }
             }
-            if (a < b && std::isfinite(x) && std::isfinite(x_next) && std::isfinite(y) && std::isfinite(y_next)) {
+            if (a < b && std::isfinite(x) && std::isfinite(x_next) && std::isfinite(y) &&
+                std::isfinite(y_next)) {
                 ++pinv.pairs, ++qinv.pairs;
                 if (x_next < x) {
                     ++pinv.reversals;

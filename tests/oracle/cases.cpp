@@ -54,13 +54,20 @@ double nan_value(Random &random)
 double special(Random &random)
 {
     switch (random.below(8)) {
-    case 0: return 0.0;
-    case 1: return -0.0;
-    case 2: return 1.0;
-    case 3: return -1.0;
-    case 4: return inf;
-    case 5: return -inf;
-    default: return nan_value(random);
+    case 0:
+        return 0.0;
+    case 1:
+        return -0.0;
+    case 2:
+        return 1.0;
+    case 3:
+        return -1.0;
+    case 4:
+        return inf;
+    case 5:
+        return -inf;
+    default:
+        return nan_value(random);
     }
 }
 
@@ -99,14 +106,22 @@ double draw_probability(Random &random)
     switch (random.below(10)) {
     case 0:
     case 1:
-    case 2: return random.unit();
-    case 3: return ulps_from(random, 0.0); // a few subnormal steps from 0
-    case 4: return ulps_from(random, 1.0);
-    case 5: return subnormal(random);
-    case 6: return random.below(2) ? -4 * random.unit() : 1 + 4 * random.unit();
-    case 7: return signed_(random, any_exponent(random)); // far outside, or tiny
-    case 8: return special(random);
-    default: return from_bits(random.next());
+    case 2:
+        return random.unit();
+    case 3:
+        return ulps_from(random, 0.0); // a few subnormal steps from 0
+    case 4:
+        return ulps_from(random, 1.0);
+    case 5:
+        return subnormal(random);
+    case 6:
+        return random.below(2) ? -4 * random.unit() : 1 + 4 * random.unit();
+    case 7:
+        return signed_(random, any_exponent(random)); // far outside, or tiny
+    case 8:
+        return special(random);
+    default:
+        return from_bits(random.next());
     }
 }
 
@@ -114,12 +129,19 @@ double draw_bound(Random &random)
 {
     switch (random.below(7)) {
     case 0:
-    case 1: return signed_(random, any_exponent(random));
-    case 2: return signed_(random, ulps_from(random, DBL_MAX));
-    case 3: return signed_(random, subnormal(random));
-    case 4: return std::ldexp(static_cast<double>(random.below(201)) - 100, static_cast<int>(random.below(8)) - 4);
-    case 5: return special(random);
-    default: return from_bits(random.next());
+    case 1:
+        return signed_(random, any_exponent(random));
+    case 2:
+        return signed_(random, ulps_from(random, DBL_MAX));
+    case 3:
+        return signed_(random, subnormal(random));
+    case 4:
+        return std::ldexp(static_cast<double>(random.below(201)) - 100,
+                          static_cast<int>(random.below(8)) - 4);
+    case 5:
+        return special(random);
+    default:
+        return from_bits(random.next());
     }
 }
 
@@ -128,11 +150,20 @@ Group draw_group(Random &random)
     Group g;
     g.a = draw_bound(random);
     switch (random.below(8)) {
-    case 0: g.b = g.a; break;
-    case 1: g.b = -g.a; break;
-    case 2: g.b = ulps_from(random, g.a); break;
-    case 3: g.b = std::ldexp(-g.a, static_cast<int>(random.below(5)) - 2); break; // opposite, similar size
-    default: g.b = draw_bound(random);
+    case 0:
+        g.b = g.a;
+        break;
+    case 1:
+        g.b = -g.a;
+        break;
+    case 2:
+        g.b = ulps_from(random, g.a);
+        break;
+    case 3:
+        g.b = std::ldexp(-g.a, static_cast<int>(random.below(5)) - 2);
+        break; // opposite, similar size
+    default:
+        g.b = draw_bound(random);
     }
     if (random.below(2)) {
         const double t = g.a;

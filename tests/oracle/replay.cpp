@@ -94,8 +94,8 @@ public:
         bool clean = true;
         for (int f = 0; f < functions; ++f)
             for (int m = 0; m < modes; ++m) {
-                std::printf("%s, rounding %s: %llu compared, %llu mismatches\n", function_names[f], mode_names[m],
-                            compared_[f][m], mismatches_[f][m]);
+                std::printf("%s, rounding %s: %llu compared, %llu mismatches\n", function_names[f],
+                            mode_names[m], compared_[f][m], mismatches_[f][m]);
                 clean = clean && mismatches_[f][m] == 0 && compared_[f][m] > 0;
             }
         return clean;

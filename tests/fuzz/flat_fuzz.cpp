@@ -1,0 +1,59 @@
+// libFuzzer target: any 25 bytes are a probability, two bounds and a
+// rounding mode; both functions must give the MPFR model's bits.
+#include <vqr/cdf.h>
+
+#include <cfenv>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "model.h"
+
+namespace {
+
+const int fe_modes[oracle::rounding_modes] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+bool is_nan(std::uint64_t u)
+{
+    return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
+}
+
+void compare(const char *name, double got, oracle::Result want, double p, double a, double b, int mode)
+{
+    if (want.any_nan ? is_nan(bits(got)) : bits(got) == want.bits)
+        return;
+    std::fprintf(stderr, "%s(%a, %a, %a) rounding %s: got %a (%016" PRIx64 "), want %016" PRIx64 "%s\n", name,
+                 p, a, b, oracle::rounding_names[mode], got, bits(got), want.bits,
+                 want.any_nan ? " (any NaN)" : "");
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 3 * sizeof(double) + 1)
+        return 0;
+    double v[3];
+    std::memcpy(v, data, sizeof v);
+    const int mode = data[sizeof v] % oracle::rounding_modes;
+    const auto r = static_cast<oracle::Rounding>(mode);
+
+    std::fesetround(fe_modes[mode]);
+    const double x = vqr_cdf_flat_Pinv(v[0], v[1], v[2]);
+    const double y = vqr_cdf_flat_Qinv(v[0], v[1], v[2]);
+    std::fesetround(FE_TONEAREST);
+
+    compare("Pinv", x, oracle::Pinv(v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
+    compare("Qinv", y, oracle::Qinv(v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
+    return 0;
+}

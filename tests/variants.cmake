@@ -1,0 +1,82 @@
+# The whole suite again in builds of other kinds, each in its own build tree
+# under this one: the results must not depend on the optimizer, fast-math
+# flags, how the library links, the compiler, or the processor. The cross
+# builds replay this build's oracle under qemu-user. A variant whose tools
+# are missing is left out, with a message.
+if(CMAKE_CROSSCOMPILING OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  return()
+endif()
+
+# vqr_variant(name [TESTS regex] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
+function(vqr_variant name)
+  cmake_parse_arguments(PARSE_ARGV 1 variant "" "TESTS" "ENVIRONMENT;OPTIONS")
+  set(select --label-exclude variant)
+  if(variant_TESTS)
+    set(select -R "${variant_TESTS}")
+  endif()
+  add_test(NAME variant.${name}
+    COMMAND "${CMAKE_CTEST_COMMAND}"
+      --build-and-test "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/variant.${name}"
+      --build-generator "${CMAKE_GENERATOR}"
+      --build-options ${variant_OPTIONS}
+      --test-command "${CMAKE_CTEST_COMMAND}" --output-on-failure ${select})
+  set_tests_properties(variant.${name} PROPERTIES LABELS variant ENVIRONMENT "${variant_ENVIRONMENT}")
+endfunction()
+
+set(host "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}")
+set(oracle)
+if(TARGET vqr-oracle)
+  set(oracle "-DVQR_ORACLE=$<TARGET_FILE:vqr-oracle>")
+endif()
+
+set(hostile "-O3 -march=native -ffast-math")
+vqr_variant(fast-math OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=${hostile}" "-DCMAKE_C_FLAGS=${hostile}")
+vqr_variant(static-debug OPTIONS ${host} -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=OFF)
+
+# Programs that are not instrumented themselves (Python, the consumer
+# projects) load the runtime late, with the library; ASan is told to accept
+# that.
+set(sanitize "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
+vqr_variant(sanitize ENVIRONMENT ASAN_OPTIONS=verify_asan_link_order=0 OPTIONS ${host} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_CXX_FLAGS=${sanitize}" "-DCMAKE_C_FLAGS=${sanitize}"
+  "-DCMAKE_EXE_LINKER_FLAGS=${sanitize}" "-DCMAKE_SHARED_LINKER_FLAGS=${sanitize}")
+
+# x86-64 with the fused multiply-add instruction in the baseline.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND EXISTS /proc/cpuinfo)
+  file(READ /proc/cpuinfo cpuinfo)
+  if(cpuinfo MATCHES "flags[^\n]* fma[ \n]" AND cpuinfo MATCHES "flags[^\n]* avx2[ \n]")
+    vqr_variant(x86-64-haswell OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_CXX_FLAGS=-march=haswell -DCMAKE_C_FLAGS=-march=haswell)
+  else()
+    message(STATUS "vqr: this processor lacks FMA or AVX2; the -march=haswell build is left out")
+  endif()
+endif()
+
+find_program(VQR_CLANG clang)
+find_program(VQR_CLANGXX clang++)
+mark_as_advanced(VQR_CLANG VQR_CLANGXX)
+if(VQR_CLANG AND VQR_CLANGXX)
+  set(clang "-DCMAKE_C_COMPILER=${VQR_CLANG}" "-DCMAKE_CXX_COMPILER=${VQR_CLANGXX}")
+  set(warnings "-Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror")
+  vqr_variant(clang-werror OPTIONS ${clang} -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=${warnings}" "-DCMAKE_C_FLAGS=${warnings}")
+  if(TARGET vqr_oracle_model)
+    # Clang leaves the sanitizer runtime out of shared libraries, so the
+    # fuzzer links the library statically; coverage reaches into it.
+    set(fuzz "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all")
+    vqr_variant(fuzz TESTS "^fuzz$" OPTIONS ${clang} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=OFF
+      -DVQR_FUZZ=ON "-DCMAKE_CXX_FLAGS=${fuzz}" "-DCMAKE_C_FLAGS=${fuzz}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize}")
+  endif()
+else()
+  message(STATUS "vqr: clang not found; the clang and fuzzing builds are left out")
+endif()
+
+foreach(triple IN ITEMS i686-linux-gnu powerpc-linux-gnu aarch64-linux-gnu s390x-linux-gnu)
+  find_program(VQR_${triple}_CXX ${triple}-g++)
+  mark_as_advanced(VQR_${triple}_CXX)
+  if(VQR_${triple}_CXX)
+    vqr_variant(${triple} OPTIONS -DCMAKE_BUILD_TYPE=Release
+      "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}.cmake" ${oracle})
+  else()
+    message(STATUS "vqr: ${triple}-g++ not found; that cross build is left out")
+  endif()
+endforeach()
