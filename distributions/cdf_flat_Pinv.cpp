@@ -1,18 +1,20 @@
 #include <vqr/cdf.h>
 
-#include <cmath>
-
+#include "dispatch.h"
 #include "export.h"
+#include "flat_kernel.h"
 
-// The weighted sum never forms b - a, so bounds of opposite sign near the
-// largest double cannot overflow. The endpoints return a bound untouched.
+#if VQR_DISPATCH
+// Hidden like everything not exported; Clang would mangle a static one.
+VQR_RESOLVER vqr::Scalar *vqr_resolve_Pinv()
+{
+    return vqr::pick_scalar<vqr::pinv>();
+}
+extern "C" VQR_EXPORT double vqr_cdf_flat_Pinv(double P, double a, double b) noexcept
+    __attribute__((ifunc("vqr_resolve_Pinv")));
+#else
 extern "C" VQR_EXPORT double vqr_cdf_flat_Pinv(double P, double a, double b) noexcept
 {
-    if (P == 1)
-        return b;
-    if (P == 0)
-        return a;
-    const double w = 1 - P;
-    const double t = P * b;
-    return std::fma(w, a, t);
+    return vqr::pinv(P, a, b);
 }
+#endif

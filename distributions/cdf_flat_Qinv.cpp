@@ -1,18 +1,20 @@
 #include <vqr/cdf.h>
 
-#include <cmath>
-
+#include "dispatch.h"
 #include "export.h"
+#include "flat_kernel.h"
 
-// Q is weighted as given: forming P = 1 - Q first would round it, and for Q
-// near 0 lose most of its digits.
+#if VQR_DISPATCH
+// Hidden like everything not exported; Clang would mangle a static one.
+VQR_RESOLVER vqr::Scalar *vqr_resolve_Qinv()
+{
+    return vqr::pick_scalar<vqr::qinv>();
+}
+extern "C" VQR_EXPORT double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
+    __attribute__((ifunc("vqr_resolve_Qinv")));
+#else
 extern "C" VQR_EXPORT double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
 {
-    if (Q == 0)
-        return b;
-    if (Q == 1)
-        return a;
-    const double w = 1 - Q;
-    const double t = w * b;
-    return std::fma(Q, a, t);
+    return vqr::qinv(Q, a, b);
 }
+#endif

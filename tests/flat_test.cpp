@@ -197,18 +197,50 @@ void check(const Case &c, std::size_t mode, bool no_flags)
     }
 }
 
+// The array form writes the scalar bits into every element, through its
+// vector loops and its tail, into an array of its own and in place. Only a
+// returned double can lose a signalling NaN, so here none is lost.
+void check_array(const Case &c, std::size_t mode)
+{
+    SCOPED_TRACE(std::string(c.what) + ", array form, rounding " + modes[mode].name);
+    const auto array = c.f == Pinv ? vqr_cdf_flat_Pinv_array : vqr_cdf_flat_Qinv_array;
+    const std::uint64_t want =
+        quiets_returned_snan && c.expected == returned_snan ? 0x7ff4000000000001 : c.expected[mode];
+    const RoundingMode rounding(modes[mode].round);
+    constexpr std::size_t n = 2 * 8 + 8 + 3;
+    double p[n], x[n];
+    for (double &v : p)
+        v = c.p;
+    array(p, n, c.a, c.b, x);
+    array(p, n, c.a, c.b, p);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(same_result(bits(x[i]), want)) << "element " << i;
+        EXPECT_TRUE(same_result(bits(p[i]), want)) << "element " << i << ", in place";
+    }
+}
+
 TEST(FlatQuantile, EndpointsReturnTheBoundUntouched)
 {
     for (const Case &c : endpoint_cases)
-        for (std::size_t mode = 0; mode < 4; ++mode)
+        for (std::size_t mode = 0; mode < 4; ++mode) {
             check(c, mode, true);
+            check_array(c, mode);
+        }
 }
 
 TEST(FlatQuantile, InteriorIsTheWeightedSumRoundedOnce)
 {
     for (const Case &c : interior_cases)
-        for (std::size_t mode = 0; mode < 4; ++mode)
+        for (std::size_t mode = 0; mode < 4; ++mode) {
             check(c, mode, false);
+            check_array(c, mode);
+        }
+}
+
+TEST(FlatQuantile, EmptyArrayReadsNothing)
+{
+    vqr_cdf_flat_Pinv_array(nullptr, 0, 1, 2, nullptr);
+    vqr_cdf_flat_Qinv_array(nullptr, 0, 1, 2, nullptr);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 # functions, carries its SONAME, has no text relocations, and needs no C++
 # runtime. Run with -DLIBRARY= -DSONAME= -DNM= -DREADELF=.
 
-set(public vqr_cdf_flat_Pinv vqr_cdf_flat_Qinv)
+set(public vqr_cdf_flat_Pinv vqr_cdf_flat_Pinv_array vqr_cdf_flat_Qinv vqr_cdf_flat_Qinv_array)
 
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)

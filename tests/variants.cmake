@@ -50,6 +50,16 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND EXISTS /proc/cpuinfo)
   else()
     message(STATUS "vqr: this processor lacks FMA or AVX2; the -march=haswell build is left out")
   endif()
+  # The baseline build on processors with AVX2 but no AVX-512, and with
+  # neither AVX nor FMA, emulated.
+  find_program(VQR_QEMU_X86_64 qemu-x86_64)
+  mark_as_advanced(VQR_QEMU_X86_64)
+  if(VQR_QEMU_X86_64)
+    foreach(cpu IN ITEMS max qemu64)
+      vqr_variant(x86-64-on-${cpu} OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release -DVQR_QEMU_CPU=${cpu}
+        "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-qemu.cmake" ${oracle})
+    endforeach()
+  endif()
 endif()
 
 find_program(VQR_CLANG clang)

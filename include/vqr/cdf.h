@@ -22,6 +22,8 @@
 #define VQR_NOEXCEPT_
 #endif
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -51,6 +53,17 @@ double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
  * extrapolation and NaN behave as for vqr_cdf_flat_Pinv.
  */
 double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Array forms: x[i] = vqr_cdf_flat_Pinv(P[i], a, b), or
+ * vqr_cdf_flat_Qinv(Q[i], a, b), for i < n, bit for bit (returned bounds
+ * included), in the caller's rounding mode. x may be the same array as P (or
+ * Q); no other overlap is allowed. With n == 0 neither pointer is read.
+ * Unlike the scalar forms, these may raise floating-point exception flags
+ * for elements that return a bound, because they compute every element.
+ */
+void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
 
 #ifdef __cplusplus
 }

@@ -171,7 +171,10 @@ Group draw_group(Random &random)
         g.b = t;
     }
     // Mostly short runs, sometimes long ones, for the array entry points.
-    const std::size_t n = random.below(8) ? 1 + random.below(16) : 1 + random.below(300);
+    const std::uint64_t tier = random.below(64);
+    const std::size_t n = 1 + (tier == 0  ? random.below(5000)
+                               : tier < 8 ? random.below(300)
+                                          : random.below(16));
     g.P.resize(n);
     for (double &p : g.P)
         p = draw_probability(random);

@@ -1,5 +1,6 @@
 // Replays the oracle's vectors against the library, on whatever machine
-// this is built for, and compares every result bit for bit.
+// this is built for, and compares every result bit for bit: each scalar
+// function, and its array form on every group of cases that share bounds.
 //
 //   vqr-oracle | replay
 //
@@ -25,8 +26,13 @@ const int fe_modes[modes] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO
 const char *const mode_names[modes] = {"to nearest", "downward", "upward", "toward zero"};
 
 constexpr int functions = 2;
-const char *const function_names[functions] = {"Pinv", "Qinv"};
 double (*const scalar[functions])(double, double, double) = {vqr_cdf_flat_Pinv, vqr_cdf_flat_Qinv};
+void (*const array[functions])(const double *, size_t, double, double, double *) = {vqr_cdf_flat_Pinv_array,
+                                                                                    vqr_cdf_flat_Qinv_array};
+
+// What is counted: each function as a scalar call and in array form.
+constexpr int forms = 2 * functions;
+const char *const form_names[forms] = {"Pinv", "Qinv", "Pinv_array", "Qinv_array"};
 
 // A result the oracle accepts: exact bits, or any NaN.
 struct Want {
@@ -58,29 +64,32 @@ bool is_nan(std::uint64_t u)
     return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
 }
 
-bool accepts(Want w, std::uint64_t got)
+// A returned double may have passed through an x87 register; an array
+// element has not.
+bool accepts(Want w, std::uint64_t got, bool returned)
 {
     if (w.any_nan)
         return is_nan(got);
-    if (quiets_returned_snan && is_nan(w.bits))
+    if (returned && quiets_returned_snan && is_nan(w.bits))
         w.bits |= 0x0008000000000000;
     return got == w.bits;
 }
 
 class Tally {
 public:
-    void check(int f, int mode, const Case &c, std::uint64_t got, const char *form)
+    // form is f for the scalar call of function f, functions + f for its array form.
+    void check(int form, int mode, const Case &c, std::uint64_t got, const char *how = "")
     {
-        ++compared_[f][mode];
-        const Want &w = c.want[f][mode];
-        if (accepts(w, got))
+        ++compared_[form][mode];
+        const Want &w = c.want[form % functions][mode];
+        if (accepts(w, got, form < functions))
             return;
-        if (++mismatches_[f][mode] + total_shown_ > 20)
+        if (++mismatches_[form][mode] + total_shown_ > 20)
             return;
         ++total_shown_;
         std::printf("MISMATCH %s%s, rounding %s: P=%a a=%a b=%a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
                     "): got %a (%016" PRIx64 "), want ",
-                    function_names[f], form, mode_names[mode], from_bits(c.P), from_bits(c.a), from_bits(c.b),
+                    form_names[form], how, mode_names[mode], from_bits(c.P), from_bits(c.a), from_bits(c.b),
                     c.P, c.a, c.b, from_bits(got), got);
         if (w.any_nan)
             std::printf("a NaN\n");
@@ -88,22 +97,28 @@ public:
             std::printf("%a (%016" PRIx64 ")\n", from_bits(w.bits), w.bits);
     }
 
+    void fail(int form, int mode, const char *what)
+    {
+        ++mismatches_[form][mode];
+        std::printf("FAILURE %s, rounding %s: %s\n", form_names[form], mode_names[mode], what);
+    }
+
     // Prints the summary; true if everything matched.
     bool report() const
     {
         bool clean = true;
-        for (int f = 0; f < functions; ++f)
+        for (int f = 0; f < forms; ++f)
             for (int m = 0; m < modes; ++m) {
-                std::printf("%s, rounding %s: %llu compared, %llu mismatches\n", function_names[f],
-                            mode_names[m], compared_[f][m], mismatches_[f][m]);
+                std::printf("%s, rounding %s: %llu compared, %llu mismatches\n", form_names[f], mode_names[m],
+                            compared_[f][m], mismatches_[f][m]);
                 clean = clean && mismatches_[f][m] == 0 && compared_[f][m] > 0;
             }
         return clean;
     }
 
 private:
-    unsigned long long compared_[functions][modes] = {};
-    unsigned long long mismatches_[functions][modes] = {};
+    unsigned long long compared_[forms][modes] = {};
+    unsigned long long mismatches_[forms][modes] = {};
     unsigned long long total_shown_ = 0;
 };
 
@@ -137,13 +152,43 @@ bool parse(char *s, Case &c)
     return *s == '\n' || *s == '\0';
 }
 
+// Guard values around the output: the array form writes x[0..n) only.
+constexpr std::size_t guard = 8;
+const std::uint64_t guard_bits = 0x7ff4deadbeef0001;
+
+// The array form on the whole group, from a start that is not aligned
+// (the offset moves with the group's size), then in place.
+void check_array(int f, int mode, const std::vector<Case> &group, Tally &tally, std::vector<double> &in,
+                 std::vector<double> &out)
+{
+    const std::size_t n = group.size(), offset = guard + n % 7;
+    in.assign(n + 2 * guard + 8, 0.5);
+    out.assign(n + 2 * guard + 8, from_bits(guard_bits));
+    for (std::size_t i = 0; i < n; ++i)
+        in[offset + i] = from_bits(group[i].P);
+    const double a = from_bits(group.front().a), b = from_bits(group.front().b);
+
+    array[f](&in[offset], n, a, b, &out[offset + 1]);
+    for (std::size_t i = 0; i < n; ++i)
+        tally.check(functions + f, mode, group[i], to_bits(out[offset + 1 + i]));
+    if (to_bits(out[offset]) != guard_bits || to_bits(out[offset + 1 + n]) != guard_bits)
+        tally.fail(functions + f, mode, "wrote outside its output");
+
+    array[f](&in[offset], n, a, b, &in[offset]);
+    for (std::size_t i = 0; i < n; ++i)
+        tally.check(functions + f, mode, group[i], to_bits(in[offset + i]), " in place");
+}
+
 void check_group(const std::vector<Case> &group, Tally &tally)
 {
+    static std::vector<double> in, out;
     for (int m = 0; m < modes; ++m) {
         std::fesetround(fe_modes[m]);
-        for (int f = 0; f < functions; ++f)
+        for (int f = 0; f < functions; ++f) {
             for (const Case &c : group)
-                tally.check(f, m, c, to_bits(scalar[f](from_bits(c.P), from_bits(c.a), from_bits(c.b))), "");
+                tally.check(f, m, c, to_bits(scalar[f](from_bits(c.P), from_bits(c.a), from_bits(c.b))));
+            check_array(f, m, group, tally, in, out);
+        }
         std::fesetround(FE_TONEAREST);
     }
 }

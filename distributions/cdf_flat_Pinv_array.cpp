@@ -1,0 +1,22 @@
+#include <vqr/cdf.h>
+
+#include "dispatch.h"
+#include "export.h"
+#include "flat_array.h"
+
+#if VQR_DISPATCH
+// Hidden like everything not exported; Clang would mangle a static one.
+VQR_RESOLVER vqr::Array *vqr_resolve_Pinv_array()
+{
+    return vqr::pick_array<true>();
+}
+extern "C" VQR_EXPORT void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b,
+                                                   double *x) noexcept
+    __attribute__((ifunc("vqr_resolve_Pinv_array")));
+#else
+extern "C" VQR_EXPORT void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b,
+                                                   double *x) noexcept
+{
+    vqr::array_portable<true>(P, n, a, b, x);
+}
+#endif

@@ -1,0 +1,22 @@
+#include <vqr/cdf.h>
+
+#include "dispatch.h"
+#include "export.h"
+#include "flat_array.h"
+
+#if VQR_DISPATCH
+// Hidden like everything not exported; Clang would mangle a static one.
+VQR_RESOLVER vqr::Array *vqr_resolve_Qinv_array()
+{
+    return vqr::pick_array<false>();
+}
+extern "C" VQR_EXPORT void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b,
+                                                   double *x) noexcept
+    __attribute__((ifunc("vqr_resolve_Qinv_array")));
+#else
+extern "C" VQR_EXPORT void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b,
+                                                   double *x) noexcept
+{
+    vqr::array_portable<false>(Q, n, a, b, x);
+}
+#endif

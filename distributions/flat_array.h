@@ -1,0 +1,128 @@
+// The array entry points: x[i] gets the bits the scalar function gives for
+// p[i]. The loops compute the interior value for every element and then
+// select the bound where p[i] is an endpoint; the select moves bits, so a
+// returned bound keeps its NaN payload, but the arithmetic done for an
+// endpoint element may raise exception flags.
+#ifndef VQR_DISTRIBUTIONS_FLAT_ARRAY_H
+#define VQR_DISTRIBUTIONS_FLAT_ARRAY_H
+
+#include <cstddef>
+
+#include "dispatch.h"
+#include "flat_kernel.h"
+
+#if VQR_DISPATCH
+#include <immintrin.h>
+#endif
+
+namespace vqr {
+
+// Lower tail: p == 1 gives b, p == 0 gives a. Upper tail: the reverse.
+template <bool lower> VQR_KERNEL double one_element(double p, double a, double b) noexcept
+{
+    return lower ? pinv(p, a, b) : qinv(p, a, b);
+}
+
+template <bool lower> VQR_KERNEL double selected(double p, double a, double b) noexcept
+{
+    const double r = lower ? pinv_interior(p, a, b) : qinv_interior(p, a, b);
+    const double at_b = lower ? 1 : 0;
+    const double at_a = lower ? 0 : 1;
+    return p == at_b ? b : p == at_a ? a : r;
+}
+
+// A loop the compiler can vectorize. In place, x and p are one pointer, so
+// no overlap check stands in the way; otherwise they do not overlap at all.
+template <bool lower>
+inline void array_portable(const double *p, std::size_t n, double a, double b, double *x) noexcept
+{
+    if (x == p) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = selected<lower>(x[i], a, b);
+        return;
+    }
+    const double *__restrict in = p;
+    double *__restrict out = x;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = selected<lower>(in[i], a, b);
+}
+
+#if VQR_DISPATCH
+
+template <bool lower>
+__attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m256d a, __m256d b) noexcept
+{
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d w = _mm256_sub_pd(one, v);
+    const __m256d r =
+        lower ? _mm256_fmadd_pd(w, a, _mm256_mul_pd(v, b)) : _mm256_fmadd_pd(v, a, _mm256_mul_pd(w, b));
+    const __m256d at_b = _mm256_cmp_pd(v, lower ? one : zero, _CMP_EQ_OQ);
+    const __m256d at_a = _mm256_cmp_pd(v, lower ? zero : one, _CMP_EQ_OQ);
+    return _mm256_blendv_pd(_mm256_blendv_pd(r, a, at_a), b, at_b);
+}
+
+template <bool lower>
+__attribute__((target("avx2,fma"))) void array_avx2(const double *p, std::size_t n, double a, double b,
+                                                    double *x) noexcept
+{
+    const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256d v0 = _mm256_loadu_pd(p + i), v1 = _mm256_loadu_pd(p + i + 4);
+        _mm256_storeu_pd(x + i, avx2_step<lower>(v0, va, vb));
+        _mm256_storeu_pd(x + i + 4, avx2_step<lower>(v1, va, vb));
+    }
+    if (i + 4 <= n) {
+        _mm256_storeu_pd(x + i, avx2_step<lower>(_mm256_loadu_pd(p + i), va, vb));
+        i += 4;
+    }
+    for (; i < n; ++i)
+        x[i] = one_element<lower>(p[i], a, b);
+}
+
+template <bool lower>
+__attribute__((target("avx512f"))) VQR_KERNEL __m512d avx512_step(__m512d v, __m512d a, __m512d b) noexcept
+{
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    const __m512d w = _mm512_sub_pd(one, v);
+    const __m512d r =
+        lower ? _mm512_fmadd_pd(w, a, _mm512_mul_pd(v, b)) : _mm512_fmadd_pd(v, a, _mm512_mul_pd(w, b));
+    const __mmask8 at_b = _mm512_cmp_pd_mask(v, lower ? one : zero, _CMP_EQ_OQ);
+    const __mmask8 at_a = _mm512_cmp_pd_mask(v, lower ? zero : one, _CMP_EQ_OQ);
+    return _mm512_mask_blend_pd(at_b, _mm512_mask_blend_pd(at_a, r, a), b);
+}
+
+template <bool lower>
+__attribute__((target("avx512f"))) void array_avx512(const double *p, std::size_t n, double a, double b,
+                                                     double *x) noexcept
+{
+    const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512d v0 = _mm512_loadu_pd(p + i), v1 = _mm512_loadu_pd(p + i + 8);
+        _mm512_storeu_pd(x + i, avx512_step<lower>(v0, va, vb));
+        _mm512_storeu_pd(x + i + 8, avx512_step<lower>(v1, va, vb));
+    }
+    if (i + 8 <= n) {
+        _mm512_storeu_pd(x + i, avx512_step<lower>(_mm512_loadu_pd(p + i), va, vb));
+        i += 8;
+    }
+    for (; i < n; ++i)
+        x[i] = one_element<lower>(p[i], a, b);
+}
+
+template <bool lower> VQR_UNINSTRUMENTED Array *pick_array() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return array_avx512<lower>;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return array_avx2<lower>;
+    return array_portable<lower>;
+}
+
+#endif
+
+} // namespace vqr
+
+#endif
