@@ -7,6 +7,7 @@
 #define VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "dispatch.h"
 #include "flat_kernel.h"
@@ -49,6 +50,22 @@ inline void array_portable(const double *p, std::size_t n, double a, double b, d
 
 #if VQR_DISPATCH
 
+// Past a few megabytes the output will not stay in cache anyway, and
+// streaming stores write it without first reading each line in, as a
+// large memcpy does. In place the lines have been read already.
+constexpr std::size_t stream_from = std::size_t(1) << 19;
+
+// Elements one at a time until x + i is aligned to the vector width (a
+// streaming store needs that); returns the new i.
+template <bool lower, std::size_t alignment>
+VQR_KERNEL std::size_t align_output(const double *p, std::size_t i, std::size_t n, double a, double b,
+                                    double *x) noexcept
+{
+    for (; i < n && reinterpret_cast<std::uintptr_t>(x + i) % alignment != 0; ++i)
+        x[i] = one_element<lower>(p[i], a, b);
+    return i;
+}
+
 template <bool lower>
 __attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m256d a, __m256d b) noexcept
 {
@@ -67,6 +84,14 @@ __attribute__((target("avx2,fma"))) void array_avx2(const double *p, std::size_t
 {
     const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
     std::size_t i = 0;
+    if (n >= stream_from && x != p) {
+        for (i = align_output<lower, 32>(p, i, n, a, b, x); i + 8 <= n; i += 8) {
+            const __m256d v0 = _mm256_loadu_pd(p + i), v1 = _mm256_loadu_pd(p + i + 4);
+            _mm256_stream_pd(x + i, avx2_step<lower>(v0, va, vb));
+            _mm256_stream_pd(x + i + 4, avx2_step<lower>(v1, va, vb));
+        }
+        _mm_sfence();
+    }
     for (; i + 8 <= n; i += 8) {
         const __m256d v0 = _mm256_loadu_pd(p + i), v1 = _mm256_loadu_pd(p + i + 4);
         _mm256_storeu_pd(x + i, avx2_step<lower>(v0, va, vb));
@@ -98,6 +123,14 @@ __attribute__((target("avx512f"))) void array_avx512(const double *p, std::size_
 {
     const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
     std::size_t i = 0;
+    if (n >= stream_from && x != p) {
+        for (i = align_output<lower, 64>(p, i, n, a, b, x); i + 16 <= n; i += 16) {
+            const __m512d v0 = _mm512_loadu_pd(p + i), v1 = _mm512_loadu_pd(p + i + 8);
+            _mm512_stream_pd(x + i, avx512_step<lower>(v0, va, vb));
+            _mm512_stream_pd(x + i + 8, avx512_step<lower>(v1, va, vb));
+        }
+        _mm_sfence();
+    }
     for (; i + 16 <= n; i += 16) {
         const __m512d v0 = _mm512_loadu_pd(p + i), v1 = _mm512_loadu_pd(p + i + 8);
         _mm512_storeu_pd(x + i, avx512_step<lower>(v0, va, vb));

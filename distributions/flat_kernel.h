@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Every operation must round once, straight to double. Excess precision
 // (the x87) would round twice; on 32-bit x86, build with SSE2 arithmetic.
@@ -52,21 +54,51 @@ VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
     return fused(Q, a, t);
 }
 
+// IEEE equality with 1 and with 0. On x86-64 the test is on the encoding
+// (1 has one, 0 two, differing in the sign, and a NaN matches neither),
+// which needs no constant in a vector register and no unordered branch.
+// Elsewhere moving a double to integer registers costs more than comparing.
+#if defined(__x86_64__) || defined(_M_X64)
+VQR_KERNEL std::uint64_t bits(double x) noexcept
+{
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+VQR_KERNEL bool is_one(double x) noexcept
+{
+    return bits(x) == 0x3ff0000000000000;
+}
+VQR_KERNEL bool is_zero(double x) noexcept
+{
+    return (bits(x) << 1) == 0;
+}
+#else
+VQR_KERNEL bool is_one(double x) noexcept
+{
+    return x == 1;
+}
+VQR_KERNEL bool is_zero(double x) noexcept
+{
+    return x == 0;
+}
+#endif
+
 // The endpoints return a bound untouched, without arithmetic.
 VQR_KERNEL double pinv(double P, double a, double b) noexcept
 {
-    if (P == 1)
+    if (is_one(P))
         return b;
-    if (P == 0)
+    if (is_zero(P))
         return a;
     return pinv_interior(P, a, b);
 }
 
 VQR_KERNEL double qinv(double Q, double a, double b) noexcept
 {
-    if (Q == 0)
+    if (is_zero(Q))
         return b;
-    if (Q == 1)
+    if (is_one(Q))
         return a;
     return qinv_interior(Q, a, b);
 }

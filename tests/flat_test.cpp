@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "abi.h"
 
@@ -235,6 +237,32 @@ TEST(FlatQuantile, InteriorIsTheWeightedSumRoundedOnce)
             check(c, mode, false);
             check_array(c, mode);
         }
+}
+
+// Long arrays take other paths (streaming stores past a few megabytes); the
+// output starts off any vector alignment. Every element must still be the
+// scalar result, including the endpoints scattered through it.
+TEST(FlatQuantile, LongArrayMatchesScalar)
+{
+    constexpr std::size_t n = (std::size_t(1) << 19) + 13;
+    std::vector<double> p(n), x(n + 1);
+    std::uint64_t state = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005 + 1442695040888963407;
+        p[i] = i % 97 == 0 ? 1 : i % 89 == 0 ? 0 : static_cast<double>(state >> 11) * 0x1p-53;
+    }
+    const double a = -3.5, b = 0x1.8p+7;
+    for (std::size_t mode = 0; mode < 4; ++mode) {
+        const RoundingMode rounding(modes[mode].round);
+        for (const auto &f :
+             {std::make_pair(Pinv, vqr_cdf_flat_Pinv_array), std::make_pair(Qinv, vqr_cdf_flat_Qinv_array)}) {
+            f.second(p.data(), n, a, b, x.data() + 1);
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                wrong += bits(x[i + 1]) != bits(f.first(p[i], a, b));
+            EXPECT_EQ(wrong, 0u) << "rounding " << modes[mode].name;
+        }
+    }
 }
 
 TEST(FlatQuantile, EmptyArrayReadsNothing)

@@ -1,0 +1,186 @@
+// Time per element of the flat quantiles, their floors and their peers,
+// for n = 4096 (in cache) and n = 2^22 (in memory).
+//
+// Throughput: independent elements. Latency: each result is the next
+// probability, on bounds (0.25, 0.75) that keep it inside (0, 1).
+#include <vqr/cdf.h>
+
+#include <benchmark/benchmark.h>
+
+#include <boost/math/distributions/uniform.hpp>
+
+#define MATHLIB_STANDALONE
+#include <Rmath.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <vector>
+
+extern "C" double vqr_bench_empty(double p, double a, double b);
+
+namespace {
+
+constexpr double a = -3, b = 7;
+
+struct Data {
+    std::vector<double> p, x;
+    explicit Data(std::size_t n) : p(n), x(n)
+    {
+        std::mt19937_64 random(42);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (double &v : p)
+            v = unit(random);
+    }
+};
+
+// Time per element is the time per iteration over n (bench/ratios.py).
+void per_element(benchmark::State &state, std::size_t n)
+{
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+template <class F> void throughput(benchmark::State &state, F f)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Data d(n);
+    for (auto _ : state) {
+        f(d.p.data(), n, d.x.data());
+        benchmark::DoNotOptimize(d.x.data());
+        benchmark::ClobberMemory();
+    }
+    per_element(state, n);
+}
+
+template <class G> void latency(benchmark::State &state, G g)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    double v = 0.3;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i)
+            v = g(v);
+        benchmark::DoNotOptimize(v);
+    }
+    per_element(state, n);
+}
+
+// Scalar calls through the shared library.
+void Pinv_scalar(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = vqr_cdf_flat_Pinv(p[i], a, b);
+    });
+}
+void Qinv_scalar(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = vqr_cdf_flat_Qinv(p[i], a, b);
+    });
+}
+void Pinv_scalar_latency(benchmark::State &state)
+{
+    latency(state, [](double v) { return vqr_cdf_flat_Pinv(v, 0.25, 0.75); });
+}
+void Qinv_scalar_latency(benchmark::State &state)
+{
+    latency(state, [](double v) { return vqr_cdf_flat_Qinv(v, 0.25, 0.75); });
+}
+
+// The array forms, and in place.
+void Pinv_array(benchmark::State &state)
+{
+    throughput(state,
+               [](const double *p, std::size_t n, double *x) { vqr_cdf_flat_Pinv_array(p, n, a, b, x); });
+}
+void Qinv_array(benchmark::State &state)
+{
+    throughput(state,
+               [](const double *p, std::size_t n, double *x) { vqr_cdf_flat_Qinv_array(p, n, a, b, x); });
+}
+void Pinv_array_in_place(benchmark::State &state)
+{
+    throughput(state, [](const double *, std::size_t n, double *x) {
+        vqr_cdf_flat_Pinv_array(x, n, 0.25, 0.75, x);
+    });
+}
+
+// Floors.
+void empty_call(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = vqr_bench_empty(p[i], a, b);
+    });
+}
+void empty_call_latency(benchmark::State &state)
+{
+    latency(state, [](double v) { return vqr_bench_empty(v, 0.25, 0.75); });
+}
+void memcpy_floor(benchmark::State &state)
+{
+    throughput(state,
+               [](const double *p, std::size_t n, double *x) { std::memcpy(x, p, n * sizeof(double)); });
+}
+void fma_loop(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = std::fma(p[i], b - a, a);
+    });
+}
+
+// Peers.
+void boost_quantile(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        const boost::math::uniform_distribution<double> u(a, b);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = boost::math::quantile(u, p[i]);
+    });
+}
+void boost_quantile_complement(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        const boost::math::uniform_distribution<double> u(a, b);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = boost::math::quantile(boost::math::complement(u, p[i]));
+    });
+}
+void R_qunif(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = qunif(p[i], a, b, 1, 0);
+    });
+}
+void R_qunif_upper(benchmark::State &state)
+{
+    throughput(state, [](const double *p, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = qunif(p[i], a, b, 0, 0);
+    });
+}
+
+} // namespace
+
+#define SIZES Arg(4096)->Arg(1 << 22)
+BENCHMARK(Pinv_scalar)->SIZES;
+BENCHMARK(Qinv_scalar)->SIZES;
+BENCHMARK(Pinv_scalar_latency)->SIZES;
+BENCHMARK(Qinv_scalar_latency)->SIZES;
+BENCHMARK(Pinv_array)->SIZES;
+BENCHMARK(Qinv_array)->SIZES;
+BENCHMARK(Pinv_array_in_place)->SIZES;
+BENCHMARK(empty_call)->SIZES;
+BENCHMARK(empty_call_latency)->SIZES;
+BENCHMARK(memcpy_floor)->SIZES;
+BENCHMARK(fma_loop)->SIZES;
+BENCHMARK(boost_quantile)->SIZES;
+BENCHMARK(boost_quantile_complement)->SIZES;
+BENCHMARK(R_qunif)->SIZES;
+BENCHMARK(R_qunif_upper)->SIZES;
+
+BENCHMARK_MAIN();
