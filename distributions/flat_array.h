@@ -78,6 +78,24 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m2
     return _mm256_blendv_pd(_mm256_blendv_pd(r, a, at_a), b, at_b);
 }
 
+// Eight elements a round, in two vectors; the caller finishes the rest.
+template <bool lower, bool stream>
+__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p, std::size_t rounds,
+                                                                __m256d a, __m256d b, double *x) noexcept
+{
+    for (std::size_t i = 0; i < 8 * rounds; i += 8) {
+        const __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
+        const __m256d r1 = avx2_step<lower>(_mm256_loadu_pd(p + i + 4), a, b);
+        if (stream) {
+            _mm256_stream_pd(x + i, r0);
+            _mm256_stream_pd(x + i + 4, r1);
+        } else {
+            _mm256_storeu_pd(x + i, r0);
+            _mm256_storeu_pd(x + i + 4, r1);
+        }
+    }
+}
+
 template <bool lower>
 __attribute__((target("avx2,fma"))) void array_avx2(const double *p, std::size_t n, double a, double b,
                                                     double *x) noexcept
@@ -85,18 +103,13 @@ __attribute__((target("avx2,fma"))) void array_avx2(const double *p, std::size_t
     const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
     std::size_t i = 0;
     if (n >= stream_from && x != p) {
-        for (i = align_output<lower, 32>(p, i, n, a, b, x); i + 8 <= n; i += 8) {
-            const __m256d v0 = _mm256_loadu_pd(p + i), v1 = _mm256_loadu_pd(p + i + 4);
-            _mm256_stream_pd(x + i, avx2_step<lower>(v0, va, vb));
-            _mm256_stream_pd(x + i + 4, avx2_step<lower>(v1, va, vb));
-        }
+        i = align_output<lower, 32>(p, i, n, a, b, x);
+        avx2_rounds<lower, true>(p + i, (n - i) / 8, va, vb, x + i);
         _mm_sfence();
+    } else {
+        avx2_rounds<lower, false>(p, n / 8, va, vb, x);
     }
-    for (; i + 8 <= n; i += 8) {
-        const __m256d v0 = _mm256_loadu_pd(p + i), v1 = _mm256_loadu_pd(p + i + 4);
-        _mm256_storeu_pd(x + i, avx2_step<lower>(v0, va, vb));
-        _mm256_storeu_pd(x + i + 4, avx2_step<lower>(v1, va, vb));
-    }
+    i += (n - i) / 8 * 8;
     if (i + 4 <= n) {
         _mm256_storeu_pd(x + i, avx2_step<lower>(_mm256_loadu_pd(p + i), va, vb));
         i += 4;
@@ -117,6 +130,24 @@ __attribute__((target("avx512f"))) VQR_KERNEL __m512d avx512_step(__m512d v, __m
     return _mm512_mask_blend_pd(at_b, _mm512_mask_blend_pd(at_a, r, a), b);
 }
 
+// Sixteen elements a round, in two vectors; the caller finishes the rest.
+template <bool lower, bool stream>
+__attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p, std::size_t rounds,
+                                                                 __m512d a, __m512d b, double *x) noexcept
+{
+    for (std::size_t i = 0; i < 16 * rounds; i += 16) {
+        const __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
+        const __m512d r1 = avx512_step<lower>(_mm512_loadu_pd(p + i + 8), a, b);
+        if (stream) {
+            _mm512_stream_pd(x + i, r0);
+            _mm512_stream_pd(x + i + 8, r1);
+        } else {
+            _mm512_storeu_pd(x + i, r0);
+            _mm512_storeu_pd(x + i + 8, r1);
+        }
+    }
+}
+
 template <bool lower>
 __attribute__((target("avx512f"))) void array_avx512(const double *p, std::size_t n, double a, double b,
                                                      double *x) noexcept
@@ -124,18 +155,13 @@ __attribute__((target("avx512f"))) void array_avx512(const double *p, std::size_
     const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
     std::size_t i = 0;
     if (n >= stream_from && x != p) {
-        for (i = align_output<lower, 64>(p, i, n, a, b, x); i + 16 <= n; i += 16) {
-            const __m512d v0 = _mm512_loadu_pd(p + i), v1 = _mm512_loadu_pd(p + i + 8);
-            _mm512_stream_pd(x + i, avx512_step<lower>(v0, va, vb));
-            _mm512_stream_pd(x + i + 8, avx512_step<lower>(v1, va, vb));
-        }
+        i = align_output<lower, 64>(p, i, n, a, b, x);
+        avx512_rounds<lower, true>(p + i, (n - i) / 16, va, vb, x + i);
         _mm_sfence();
+    } else {
+        avx512_rounds<lower, false>(p, n / 16, va, vb, x);
     }
-    for (; i + 16 <= n; i += 16) {
-        const __m512d v0 = _mm512_loadu_pd(p + i), v1 = _mm512_loadu_pd(p + i + 8);
-        _mm512_storeu_pd(x + i, avx512_step<lower>(v0, va, vb));
-        _mm512_storeu_pd(x + i + 8, avx512_step<lower>(v1, va, vb));
-    }
+    i += (n - i) / 16 * 16;
     if (i + 8 <= n) {
         _mm512_storeu_pd(x + i, avx512_step<lower>(_mm512_loadu_pd(p + i), va, vb));
         i += 8;

@@ -7,19 +7,21 @@ if(CMAKE_CROSSCOMPILING OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   return()
 endif()
 
-# vqr_variant(name [TESTS regex] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
+# vqr_variant(name [TESTS regex | RUN command...] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
 function(vqr_variant name)
-  cmake_parse_arguments(PARSE_ARGV 1 variant "" "TESTS" "ENVIRONMENT;OPTIONS")
-  set(select --label-exclude variant)
+  cmake_parse_arguments(PARSE_ARGV 1 variant "" "TESTS" "RUN;ENVIRONMENT;OPTIONS")
+  set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --label-exclude variant)
   if(variant_TESTS)
-    set(select -R "${variant_TESTS}")
+    set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure -R "${variant_TESTS}")
+  elseif(variant_RUN)
+    set(run ${variant_RUN})
   endif()
   add_test(NAME variant.${name}
     COMMAND "${CMAKE_CTEST_COMMAND}"
       --build-and-test "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/variant.${name}"
       --build-generator "${CMAKE_GENERATOR}"
       --build-options ${variant_OPTIONS}
-      --test-command "${CMAKE_CTEST_COMMAND}" --output-on-failure ${select})
+      --test-command ${run})
   set_tests_properties(variant.${name} PROPERTIES LABELS variant ENVIRONMENT "${variant_ENVIRONMENT}")
 endfunction()
 
@@ -78,6 +80,20 @@ if(VQR_CLANG AND VQR_CLANGXX)
   endif()
 else()
   message(STATUS "vqr: clang not found; the clang and fuzzing builds are left out")
+endif()
+
+# The benchmarks build and run once, briefly; nothing is timed against a
+# limit.
+find_package(benchmark QUIET)
+find_path(VQR_BENCH_RMATH_H Rmath.h)
+find_path(VQR_BENCH_BOOST_UNIFORM boost/math/distributions/uniform.hpp)
+mark_as_advanced(VQR_BENCH_RMATH_H VQR_BENCH_BOOST_UNIFORM)
+if(benchmark_FOUND AND VQR_BENCH_RMATH_H AND VQR_BENCH_BOOST_UNIFORM)
+  vqr_variant(benchmarks
+    RUN "${CMAKE_CURRENT_BINARY_DIR}/variant.benchmarks/bench/vqr-bench" --benchmark_min_time=0.001
+    OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release -DVQR_BENCHMARKS=ON -DBUILD_TESTING=OFF)
+else()
+  message(STATUS "vqr: Google Benchmark, Boost.Math or r-mathlib not found; the benchmark build is left out")
 endif()
 
 foreach(triple IN ITEMS i686-linux-gnu powerpc-linux-gnu aarch64-linux-gnu s390x-linux-gnu)
