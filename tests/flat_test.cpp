@@ -20,29 +20,11 @@
 #include <vector>
 
 #include "abi.h"
+#include "bits.h"
 
 namespace {
 
 using Quantile = double (*)(double, double, double) noexcept;
-
-std::uint64_t bits(double x)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-double from_bits(std::uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-
-bool is_nan(std::uint64_t u)
-{
-    return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
-}
 
 std::string show(std::uint64_t u)
 {

@@ -9,23 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../bits.h"
 #include "model.h"
 
 namespace {
 
 const int fe_modes[oracle::rounding_modes] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-
-std::uint64_t bits(double x)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-bool is_nan(std::uint64_t u)
-{
-    return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
-}
 
 void compare(const char *name, double got, oracle::Result want, double p, double a, double b, int mode)
 {

@@ -1,5 +1,7 @@
 #include "cases.h"
 
+#include "../bits.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -22,20 +24,6 @@ double Random::unit()
         if (k != 0)
             return std::ldexp(static_cast<double>(k), -53);
     }
-}
-
-double from_bits(std::uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-
-std::uint64_t to_bits(double x)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
 }
 
 namespace {

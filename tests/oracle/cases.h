@@ -31,9 +31,6 @@ Group draw_group(Random &random);
 double draw_probability(Random &random);
 double draw_bound(Random &random);
 
-double from_bits(std::uint64_t u);
-std::uint64_t to_bits(double x);
-
 } // namespace oracle
 
 #endif

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "../bits.h"
 #include "cases.h"
 #include "model.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < g.P.size() && written < count; ++i, ++written) {
             line.clear();
             for (double x : {g.P[i], g.a, g.b})
-                put(oracle::to_bits(x), line);
+                put(bits(x), line);
             for (auto f : {oracle::Pinv, oracle::Qinv})
                 for (int r = 0; r < oracle::rounding_modes; ++r)
                     put(f(g.P[i], g.a, g.b, static_cast<oracle::Rounding>(r)), line);

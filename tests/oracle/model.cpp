@@ -4,6 +4,8 @@
 
 #include <mpfr.h>
 
+#include "../bits.h"
+
 namespace oracle {
 
 const char *const rounding_names[rounding_modes] = {"to nearest", "downward", "upward", "toward zero"};
@@ -11,13 +13,6 @@ const char *const rounding_names[rounding_modes] = {"to nearest", "downward", "u
 namespace {
 
 const mpfr_rnd_t mpfr_rounding[rounding_modes] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
-
-std::uint64_t bits_of(double x)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
 
 // A binary64 value held by MPFR. With emin = -1073 and emax = 1024 MPFR's
 // exponents (significand in [1/2, 1)) span binary64's normal range;
@@ -48,7 +43,7 @@ public:
     {
         if (mpfr_nan_p(x_))
             return {0, true};
-        return {bits_of(mpfr_get_d(x_, MPFR_RNDN)), false};
+        return {bits(mpfr_get_d(x_, MPFR_RNDN)), false};
     }
 
 private:
@@ -70,9 +65,9 @@ Result fused(Binary64 &w, double a, Binary64 &t, mpfr_rnd_t r)
 Result Pinv(double P, double a, double b, Rounding rounding)
 {
     if (P == 1)
-        return {bits_of(b), false};
+        return {bits(b), false};
     if (P == 0)
-        return {bits_of(a), false};
+        return {bits(a), false};
     const mpfr_rnd_t r = mpfr_rounding[rounding];
     Binary64 p(P), B(b), w, t;
     w.round(mpfr_d_sub(w.get(), 1.0, p.get(), r), r);
@@ -83,9 +78,9 @@ Result Pinv(double P, double a, double b, Rounding rounding)
 Result Qinv(double Q, double a, double b, Rounding rounding)
 {
     if (Q == 0)
-        return {bits_of(b), false};
+        return {bits(b), false};
     if (Q == 1)
-        return {bits_of(a), false};
+        return {bits(a), false};
     const mpfr_rnd_t r = mpfr_rounding[rounding];
     Binary64 q(Q), B(b), w, t;
     w.round(mpfr_d_sub(w.get(), 1.0, q.get(), r), r);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../abi.h"
+#include "../bits.h"
 
 namespace {
 
@@ -44,25 +45,6 @@ struct Case {
     std::uint64_t P, a, b;
     Want want[functions][modes];
 };
-
-double from_bits(std::uint64_t u)
-{
-    double x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-
-std::uint64_t to_bits(double x)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-bool is_nan(std::uint64_t u)
-{
-    return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
-}
 
 // A returned double may have passed through an x87 register; an array
 // element has not.
@@ -170,13 +152,13 @@ void check_array(int f, int mode, const std::vector<Case> &group, Tally &tally, 
 
     array[f](&in[offset], n, a, b, &out[offset + 1]);
     for (std::size_t i = 0; i < n; ++i)
-        tally.check(functions + f, mode, group[i], to_bits(out[offset + 1 + i]));
-    if (to_bits(out[offset]) != guard_bits || to_bits(out[offset + 1 + n]) != guard_bits)
+        tally.check(functions + f, mode, group[i], bits(out[offset + 1 + i]));
+    if (bits(out[offset]) != guard_bits || bits(out[offset + 1 + n]) != guard_bits)
         tally.fail(functions + f, mode, "wrote outside its output");
 
     array[f](&in[offset], n, a, b, &in[offset]);
     for (std::size_t i = 0; i < n; ++i)
-        tally.check(functions + f, mode, group[i], to_bits(in[offset + i]), " in place");
+        tally.check(functions + f, mode, group[i], bits(in[offset + i]), " in place");
 }
 
 void check_group(const std::vector<Case> &group, Tally &tally)
@@ -186,7 +168,7 @@ void check_group(const std::vector<Case> &group, Tally &tally)
         std::fesetround(fe_modes[m]);
         for (int f = 0; f < functions; ++f) {
             for (const Case &c : group)
-                tally.check(f, m, c, to_bits(scalar[f](from_bits(c.P), from_bits(c.a), from_bits(c.b))));
+                tally.check(f, m, c, bits(scalar[f](from_bits(c.P), from_bits(c.a), from_bits(c.b))));
             check_array(f, m, group, tally, in, out);
         }
         std::fesetround(FE_TONEAREST);
