@@ -1,8 +1,8 @@
 // Run-time choice of instruction set, made once when the library loads.
 //
 // x86-64's baseline has no fused multiply-add instruction, so std::fma
-// there is a call into libm. With a GNU toolchain on ELF, each exported
-// function is an ifunc: the loader runs its resolver once and binds the
+// there is a call into libm. With a GNU toolchain and the GNU C library
+// (ifuncs are theirs), each exported function is an ifunc: the loader runs its resolver once and binds the
 // symbol to the build that suits the processor, so a call costs what a
 // plain call does. Elsewhere (and when the build already targets FMA) the
 // functions are defined directly.
@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__FMA__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && defined(__GLIBC__) && !defined(__FMA__)
 #define VQR_DISPATCH 1
 #else
 #define VQR_DISPATCH 0
