@@ -16,6 +16,14 @@
 #   -ftrapping-math    exception flags are side effects: no operation is
 #                      moved onto a path that returns a bound untouched
 #
+# The array loops are the one place that relaxes two of these, so that the
+# compiler may vectorize them (vqr_vector_loops below): they compute every
+# element and then select the bound where one is due, which may raise
+# exception flags, so -fno-trapping-math loses nothing; and -fno-rounding-math
+# only allows folding that assumes rounding to nearest, of which a loop over
+# run-time operands and the constants 0 and 1 (compared, and 1 - p) has
+# none. The oracle checks their bits in all four rounding modes.
+#
 # On 32-bit x86 the x87 unit would compute in extended precision and round
 # each result twice, once to 64 bits and again to 53; SSE2 rounds once.
 #
@@ -37,6 +45,11 @@ function(vqr_strict_floating_point target)
   target_link_options(${target} PRIVATE
     "$<$<LINK_LANG_AND_ID:CXX,GNU,Clang,AppleClang>:-fno-fast-math>"
     "$<$<LINK_LANG_AND_ID:C,GNU,Clang,AppleClang>:-fno-fast-math>")
+endfunction()
+
+function(vqr_vector_loops)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS
+    "$<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang,AppleClang>:-fno-trapping-math;-fno-rounding-math>")
 endfunction()
 
 if(BUILD_SHARED_LIBS)

@@ -221,28 +221,43 @@ TEST(FlatQuantile, InteriorIsTheWeightedSumRoundedOnce)
         }
 }
 
-// Long arrays take other paths (streaming stores past a few megabytes); the
-// output starts off any vector alignment. Every element must still be the
-// scalar result, including the endpoints scattered through it.
-TEST(FlatQuantile, LongArrayMatchesScalar)
+// Every length up to 64 meets every mix of vector loop and tail; a long
+// array takes another path (streaming stores past a few megabytes). The
+// starts are off any vector alignment, and nothing past the end is written.
+// Every element must be the scalar result, the endpoints among them.
+TEST(FlatQuantile, ArrayMatchesScalarAtEveryLength)
 {
-    constexpr std::size_t n = (std::size_t(1) << 19) + 13;
-    std::vector<double> p(n), x(n + 1);
-    std::uint64_t state = 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        state = state * 6364136223846793005 + 1442695040888963407;
-        p[i] = i % 97 == 0 ? 1 : i % 89 == 0 ? 0 : static_cast<double>(state >> 11) * 0x1p-53;
-    }
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 1; n <= 64; ++n)
+        lengths.push_back(n);
+    lengths.push_back((std::size_t(1) << 19) + 13);
+
+    const std::uint64_t guard = 0x7ff4deadbeef0001;
     const double a = -3.5, b = 0x1.8p+7;
-    for (std::size_t mode = 0; mode < 4; ++mode) {
-        const RoundingMode rounding(modes[mode].round);
-        for (const auto &f :
-             {std::make_pair(Pinv, vqr_cdf_flat_Pinv_array), std::make_pair(Qinv, vqr_cdf_flat_Qinv_array)}) {
-            f.second(p.data(), n, a, b, x.data() + 1);
-            std::size_t wrong = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                wrong += bits(x[i + 1]) != bits(f.first(p[i], a, b));
-            EXPECT_EQ(wrong, 0u) << "rounding " << modes[mode].name;
+    std::uint64_t state = 1;
+    for (std::size_t n : lengths) {
+        std::vector<double> p(n + 3), x(n + 2);
+        for (std::size_t i = 0; i < n; ++i) {
+            state = state * 6364136223846793005 + 1442695040888963407;
+            p[i + 3] = i % 17 == 5 ? 1 : i % 13 == 7 ? 0 : static_cast<double>(state >> 11) * 0x1p-53;
+        }
+        for (std::size_t mode = 0; mode < 4; ++mode) {
+            const RoundingMode rounding(modes[mode].round);
+            for (const auto &f : {std::make_pair(Pinv, vqr_cdf_flat_Pinv_array),
+                                  std::make_pair(Qinv, vqr_cdf_flat_Qinv_array)}) {
+                x.assign(n + 2, from_bits(guard));
+                f.second(&p[3], n, a, b, &x[1]);
+                std::vector<double> in_place(p.begin() + 3, p.end());
+                f.second(in_place.data(), n, a, b, in_place.data());
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint64_t want = bits(f.first(p[i + 3], a, b));
+                    wrong += (bits(x[i + 1]) != want) + (bits(in_place[i]) != want);
+                }
+                EXPECT_EQ(wrong, 0u) << "n = " << n << ", rounding " << modes[mode].name;
+                EXPECT_EQ(bits(x[0]), guard) << "n = " << n;
+                EXPECT_EQ(bits(x[n + 1]), guard) << "n = " << n;
+            }
         }
     }
 }
