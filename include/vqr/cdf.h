@@ -2,11 +2,13 @@
  * vqr: quantile functions (inverse CDFs) of the flat, or continuous uniform,
  * distribution on the interval with ends a and b.
  *
- * Every argument and result is an IEEE 754 double. Results are exact to the
- * bit as described below, in the caller's current rounding mode, which the
- * functions neither read nor change. No argument is validated and nothing is
- * reported: what IEEE 754 arithmetic gives is the result. Both functions are
- * pure and reentrant.
+ * Every probability, bound and result is an IEEE 754 double. Results are
+ * exact to the bit as described below, in the caller's current rounding
+ * mode, which the functions neither read nor change. No argument is
+ * validated and nothing is reported: what IEEE 754 arithmetic gives is the
+ * result. All functions are reentrant and keep no state. (The 32-bit x86 ABI
+ * returns a double in an x87 register, which quiets a signalling NaN: there
+ * a signalling-NaN bound returned by a scalar function comes back quiet.)
  */
 #ifndef VQR_CDF_H
 #define VQR_CDF_H
