@@ -21,6 +21,7 @@
 
 #include "abi.h"
 #include "bits.h"
+#include "rounding.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ std::string show(std::uint64_t u)
     std::snprintf(text, sizeof text, "%a (0x%016" PRIx64 ")", from_bits(u), u);
     return text;
 }
-
-struct Mode {
-    int round;
-    const char *name;
-};
-const Mode modes[] = {
-    {FE_TONEAREST, "to nearest"},
-    {FE_DOWNWARD, "downward"},
-    {FE_UPWARD, "upward"},
-    {FE_TOWARDZERO, "toward zero"},
-};
 
 // Any NaN will do: where the arithmetic makes a NaN, its sign and payload
 // are the processor's.

@@ -14,15 +14,12 @@
 
 namespace {
 
-const int fe_modes[oracle::rounding_modes] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-
 void compare(const char *name, double got, oracle::Result want, double p, double a, double b, int mode)
 {
     if (want.any_nan ? is_nan(bits(got)) : bits(got) == want.bits)
         return;
     std::fprintf(stderr, "%s(%a, %a, %a) rounding %s: got %a (%016" PRIx64 "), want %016" PRIx64 "%s\n", name,
-                 p, a, b, oracle::rounding_names[mode], got, bits(got), want.bits,
-                 want.any_nan ? " (any NaN)" : "");
+                 p, a, b, modes[mode].name, got, bits(got), want.bits, want.any_nan ? " (any NaN)" : "");
     std::abort();
 }
 
@@ -34,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     double v[3];
     std::memcpy(v, data, sizeof v);
-    const int mode = data[sizeof v] % oracle::rounding_modes;
+    const int mode = data[sizeof v] % mode_count;
     const auto r = static_cast<oracle::Rounding>(mode);
 
-    std::fesetround(fe_modes[mode]);
+    std::fesetround(modes[mode].round);
     const double x = vqr_cdf_flat_Pinv(v[0], v[1], v[2]);
     const double y = vqr_cdf_flat_Qinv(v[0], v[1], v[2]);
     std::fesetround(FE_TONEAREST);

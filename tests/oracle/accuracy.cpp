@@ -28,8 +28,6 @@
 
 namespace {
 
-const int fe_modes[oracle::rounding_modes] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-
 // Wide enough that (1 - P) a + P b is exact for any doubles.
 constexpr mpfr_prec_t exact_bits = 4400;
 
@@ -110,11 +108,11 @@ struct Figures {
 
 void print(const char *name, int mode, const Figures &f)
 {
-    std::printf("| %s | %s | %llu | %.4g | %llu | %llu | %llu (%.3g%%) | %.4g |\n", name,
-                oracle::rounding_names[mode], f.cases, f.max_error, f.overflows, f.pairs, f.reversals,
+    std::printf("| %s | %s | %llu | %.4g | %llu | %llu | %llu (%.3g%%) | %.4g |\n", name, modes[mode].name,
+                f.cases, f.max_error, f.overflows, f.pairs, f.reversals,
                 100.0 * static_cast<double>(f.reversals) / static_cast<double>(f.pairs), f.max_reversal);
-    std::fprintf(stderr, "%s %s: largest error at P=%a a=%a b=%a\n", name, oracle::rounding_names[mode],
-                 f.worst[0], f.worst[1], f.worst[2]);
+    std::fprintf(stderr, "%s %s: largest error at P=%a a=%a b=%a\n", name, modes[mode].name, f.worst[0],
+                 f.worst[1], f.worst[2]);
 }
 
 } // namespace
@@ -136,7 +134,7 @@ int main(int argc, char **argv)
     std::printf("|---|---|---|---|---|---|---|---|\n");
 
     Exact exact;
-    for (int mode = 0; mode < oracle::rounding_modes; ++mode) {
+    for (int mode = 0; mode < mode_count; ++mode) {
         Figures pinv, qinv;
         oracle::Random random(seed + static_cast<unsigned>(mode));
         for (unsigned long long i = 0; i < count; ++i) {
@@ -145,7 +143,7 @@ int main(int argc, char **argv)
                 b = std::ldexp(-a, static_cast<int>(random.below(5)) - 2);
             const double p = unit_probability(random), next = std::nextafter(p, 2.0);
 
-            std::fesetround(fe_modes[mode]);
+            std::fesetround(modes[mode].round);
             const double x = vqr_cdf_flat_Pinv(p, a, b), x_next = vqr_cdf_flat_Pinv(next, a, b);
             const double y = vqr_cdf_flat_Qinv(p, a, b), y_next = vqr_cdf_flat_Qinv(next, a, b);
             std::fesetround(FE_TONEAREST);

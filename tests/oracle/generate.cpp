@@ -71,7 +71,7 @@ int main(int argc, char **argv)
             for (double x : {g.P[i], g.a, g.b})
                 put(bits(x), line);
             for (auto f : {oracle::Pinv, oracle::Qinv})
-                for (int r = 0; r < oracle::rounding_modes; ++r)
+                for (int r = 0; r < mode_count; ++r)
                     put(f(g.P[i], g.a, g.b, static_cast<oracle::Rounding>(r)), line);
             line += '\n';
             std::fputs(line.c_str() + 1, stdout);

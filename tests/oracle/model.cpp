@@ -1,18 +1,14 @@
 #include "model.h"
 
-#include <cstring>
-
 #include <mpfr.h>
 
 #include "../bits.h"
 
 namespace oracle {
 
-const char *const rounding_names[rounding_modes] = {"to nearest", "downward", "upward", "toward zero"};
-
 namespace {
 
-const mpfr_rnd_t mpfr_rounding[rounding_modes] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
+const mpfr_rnd_t mpfr_rounding[mode_count] = {MPFR_RNDN, MPFR_RNDD, MPFR_RNDU, MPFR_RNDZ};
 
 // A binary64 value held by MPFR. With emin = -1073 and emax = 1024 MPFR's
 // exponents (significand in [1/2, 1)) span binary64's normal range;

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "../rounding.h"
+
 namespace oracle {
 
-// Rounding modes, in the order the vectors list them.
+// The rounding modes, numbered as in modes[].
 enum Rounding { nearest, downward, upward, toward_zero };
-constexpr int rounding_modes = 4;
-extern const char *const rounding_names[rounding_modes];
 
 // A result: its bits, or "some NaN" where the arithmetic makes a NaN (its
 // sign and payload are the processor's). A bound returned untouched is

@@ -19,12 +19,9 @@
 
 #include "../abi.h"
 #include "../bits.h"
+#include "../rounding.h"
 
 namespace {
-
-constexpr int modes = 4;
-const int fe_modes[modes] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-const char *const mode_names[modes] = {"to nearest", "downward", "upward", "toward zero"};
 
 constexpr int functions = 2;
 double (*const scalar[functions])(double, double, double) = {vqr_cdf_flat_Pinv, vqr_cdf_flat_Qinv};
@@ -43,7 +40,7 @@ struct Want {
 
 struct Case {
     std::uint64_t P, a, b;
-    Want want[functions][modes];
+    Want want[functions][mode_count];
 };
 
 // A returned double may have passed through an x87 register; an array
@@ -71,7 +68,7 @@ public:
         ++total_shown_;
         std::printf("MISMATCH %s%s, rounding %s: P=%a a=%a b=%a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
                     "): got %a (%016" PRIx64 "), want ",
-                    form_names[form], how, mode_names[mode], from_bits(c.P), from_bits(c.a), from_bits(c.b),
+                    form_names[form], how, modes[mode].name, from_bits(c.P), from_bits(c.a), from_bits(c.b),
                     c.P, c.a, c.b, from_bits(got), got);
         if (w.any_nan)
             std::printf("a NaN\n");
@@ -82,7 +79,7 @@ public:
     void fail(int form, int mode, const char *what)
     {
         ++mismatches_[form][mode];
-        std::printf("FAILURE %s, rounding %s: %s\n", form_names[form], mode_names[mode], what);
+        std::printf("FAILURE %s, rounding %s: %s\n", form_names[form], modes[mode].name, what);
     }
 
     // Prints the summary; true if everything matched.
@@ -90,8 +87,8 @@ public:
     {
         bool clean = true;
         for (int f = 0; f < forms; ++f)
-            for (int m = 0; m < modes; ++m) {
-                std::printf("%s, rounding %s: %llu compared, %llu mismatches\n", form_names[f], mode_names[m],
+            for (int m = 0; m < mode_count; ++m) {
+                std::printf("%s, rounding %s: %llu compared, %llu mismatches\n", form_names[f], modes[m].name,
                             compared_[f][m], mismatches_[f][m]);
                 clean = clean && mismatches_[f][m] == 0 && compared_[f][m] > 0;
             }
@@ -99,8 +96,8 @@ public:
     }
 
 private:
-    unsigned long long compared_[forms][modes] = {};
-    unsigned long long mismatches_[forms][modes] = {};
+    unsigned long long compared_[forms][mode_count] = {};
+    unsigned long long mismatches_[forms][mode_count] = {};
     unsigned long long total_shown_ = 0;
 };
 
@@ -164,8 +161,8 @@ void check_array(int f, int mode, const std::vector<Case> &group, Tally &tally, 
 void check_group(const std::vector<Case> &group, Tally &tally)
 {
     static std::vector<double> in, out;
-    for (int m = 0; m < modes; ++m) {
-        std::fesetround(fe_modes[m]);
+    for (int m = 0; m < mode_count; ++m) {
+        std::fesetround(modes[m].round);
         for (int f = 0; f < functions; ++f) {
             for (const Case &c : group)
                 tally.check(f, m, c, bits(scalar[f](from_bits(c.P), from_bits(c.a), from_bits(c.b))));

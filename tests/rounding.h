@@ -1,0 +1,21 @@
+// The four rounding modes, in the order that the tests, the oracle's model
+// and its vectors all list them.
+#ifndef VQR_TESTS_ROUNDING_H
+#define VQR_TESTS_ROUNDING_H
+
+#include <cfenv>
+
+struct Mode {
+    int round;
+    const char *name;
+};
+
+constexpr int mode_count = 4;
+const Mode modes[mode_count] = {
+    {FE_TONEAREST, "to nearest"},
+    {FE_DOWNWARD, "downward"},
+    {FE_UPWARD, "upward"},
+    {FE_TOWARDZERO, "toward zero"},
+};
+
+#endif
