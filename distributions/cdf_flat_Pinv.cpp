@@ -1,20 +1,19 @@
 #include <vqr/cdf.h>
 
-#include "dispatch.h"
 #include "export.h"
-#include "flat_kernel.h"
+#include "flat_scalar.h"
 
-#if VQR_DISPATCH
+#if VQR_IFUNC
 // Hidden like everything not exported; Clang would mangle a static one.
-VQR_RESOLVER vqr::Scalar *vqr_resolve_Pinv()
+VQR_RESOLVER vqr::Scalar *vqr_resolve_Pinv(unsigned long hwcap)
 {
-    return vqr::pick_scalar<vqr::pinv>();
+    return vqr::choose_scalar<true>(hwcap);
 }
 extern "C" VQR_EXPORT double vqr_cdf_flat_Pinv(double P, double a, double b) noexcept
     __attribute__((ifunc("vqr_resolve_Pinv")));
 #else
 extern "C" VQR_EXPORT double vqr_cdf_flat_Pinv(double P, double a, double b) noexcept
 {
-    return vqr::pinv(P, a, b);
+    return vqr::scalar<true>(P, a, b);
 }
 #endif

@@ -1,14 +1,13 @@
 #include <vqr/cdf.h>
 
-#include "dispatch.h"
 #include "export.h"
 #include "flat_array.h"
 
-#if VQR_DISPATCH
+#if VQR_IFUNC
 // Hidden like everything not exported; Clang would mangle a static one.
-VQR_RESOLVER vqr::Array *vqr_resolve_Pinv_array()
+VQR_RESOLVER vqr::Array *vqr_resolve_Pinv_array(unsigned long hwcap)
 {
-    return vqr::pick_array<true>();
+    return vqr::choose_array<true>(hwcap);
 }
 extern "C" VQR_EXPORT void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b,
                                                    double *x) noexcept
@@ -17,6 +16,6 @@ extern "C" VQR_EXPORT void vqr_cdf_flat_Pinv_array(const double *P, size_t n, do
 extern "C" VQR_EXPORT void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b,
                                                    double *x) noexcept
 {
-    vqr::array_portable<true>(P, n, a, b, x);
+    vqr::array<true>(P, n, a, b, x);
 }
 #endif

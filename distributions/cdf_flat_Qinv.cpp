@@ -1,20 +1,19 @@
 #include <vqr/cdf.h>
 
-#include "dispatch.h"
 #include "export.h"
-#include "flat_kernel.h"
+#include "flat_scalar.h"
 
-#if VQR_DISPATCH
+#if VQR_IFUNC
 // Hidden like everything not exported; Clang would mangle a static one.
-VQR_RESOLVER vqr::Scalar *vqr_resolve_Qinv()
+VQR_RESOLVER vqr::Scalar *vqr_resolve_Qinv(unsigned long hwcap)
 {
-    return vqr::pick_scalar<vqr::qinv>();
+    return vqr::choose_scalar<false>(hwcap);
 }
 extern "C" VQR_EXPORT double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
     __attribute__((ifunc("vqr_resolve_Qinv")));
 #else
 extern "C" VQR_EXPORT double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
 {
-    return vqr::qinv(Q, a, b);
+    return vqr::scalar<false>(Q, a, b);
 }
 #endif

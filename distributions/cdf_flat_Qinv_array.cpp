@@ -1,14 +1,13 @@
 #include <vqr/cdf.h>
 
-#include "dispatch.h"
 #include "export.h"
 #include "flat_array.h"
 
-#if VQR_DISPATCH
+#if VQR_IFUNC
 // Hidden like everything not exported; Clang would mangle a static one.
-VQR_RESOLVER vqr::Array *vqr_resolve_Qinv_array()
+VQR_RESOLVER vqr::Array *vqr_resolve_Qinv_array(unsigned long hwcap)
 {
-    return vqr::pick_array<false>();
+    return vqr::choose_array<false>(hwcap);
 }
 extern "C" VQR_EXPORT void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b,
                                                    double *x) noexcept
@@ -17,6 +16,6 @@ extern "C" VQR_EXPORT void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, do
 extern "C" VQR_EXPORT void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b,
                                                    double *x) noexcept
 {
-    vqr::array_portable<false>(Q, n, a, b, x);
+    vqr::array<false>(Q, n, a, b, x);
 }
 #endif

@@ -1,28 +1,30 @@
-// Run-time choice of instruction set, made once when the library loads.
+// Run-time choice of instruction set, made once (see platform.h for where).
 //
-// x86-64's baseline has no fused multiply-add instruction, so std::fma
-// there is a call into libm. With a GNU toolchain and the GNU C library
-// (ifuncs are theirs), each exported function is an ifunc: the loader runs its resolver once and binds the
-// symbol to the build that suits the processor, so a call costs what a
-// plain call does. Elsewhere (and when the build already targets FMA) the
-// functions are defined directly.
+// Each exported function has a chooser, which looks at the processor and
+// returns the build to run. Where the loader has GNU ifuncs, the chooser is
+// the symbol's resolver: the loader runs it once and binds the symbol to
+// the build, so a call costs what a plain call does. Elsewhere the exported
+// function jumps through a pointer that starts at a first-call stub; the
+// stub runs the chooser and stores its answer. Threads that race there
+// store the same pointer, so a relaxed atomic load and store are all the
+// synchronization there is, and a call costs one indirect jump more.
 #ifndef VQR_DISTRIBUTIONS_DISPATCH_H
 #define VQR_DISTRIBUTIONS_DISPATCH_H
 
-#include <cstddef>
+#include <stddef.h>
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && defined(__GLIBC__) && !defined(__FMA__)
-#define VQR_DISPATCH 1
-#else
-#define VQR_DISPATCH 0
+#include "platform.h"
+
+#if VQR_RUN_TIME_CHOICE && VQR_ARM32
+#include <sys/auxv.h>
 #endif
 
 namespace vqr {
 
 using Scalar = double(double, double, double);
-using Array = void(const double *, std::size_t, double, double, double *);
+using Array = void(const double *, size_t, double, double, double *);
 
-#if VQR_DISPATCH
+#if VQR_RUN_TIME_CHOICE
 
 // Resolvers run while the loader relocates, before any sanitizer runtime
 // is set up: neither they nor what they call may be instrumented.
@@ -31,26 +33,61 @@ using Array = void(const double *, std::size_t, double, double, double *);
 #else
 #define VQR_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined"), no_sanitize_coverage))
 #endif
+
+// What the builds depend on. On Arm, hwcap is the auxiliary vector's
+// AT_HWCAP: the GNU loader passes it to a resolver, and getauxval reads it
+// elsewhere.
+struct Cpu {
+    bool fma, avx2, avx512f;
+};
+
+VQR_UNINSTRUMENTED inline Cpu cpu_features(unsigned long hwcap) noexcept
+{
+#if VQR_X86
+    (void)hwcap;
+    // Resolvers may run before constructors, so the CPU model is set up
+    // here first.
+    __builtin_cpu_init();
+    return {__builtin_cpu_supports("fma") != 0, __builtin_cpu_supports("avx2") != 0,
+            __builtin_cpu_supports("avx512f") != 0};
+#else
+    const unsigned long vfpv4 = 1ul << 16; // Linux's HWCAP_VFPv4
+    return {(hwcap & vfpv4) != 0, false, false};
+#endif
+}
+
+#if VQR_IFUNC
+
 #define VQR_RESOLVER extern "C" VQR_UNINSTRUMENTED
 
-template <double (*f)(double, double, double)>
-__attribute__((target("fma"))) double scalar_fma(double p, double a, double b) noexcept
+#else
+
+inline unsigned long hwcap() noexcept
 {
-    return f(p, a, b);
+#if VQR_ARM32
+    return getauxval(AT_HWCAP);
+#else
+    return 0;
+#endif
 }
 
-template <double (*f)(double, double, double)> double scalar_baseline(double p, double a, double b) noexcept
-{
-    return f(p, a, b);
-}
+// The function, of type F, that choose picks for this processor.
+template <class F> struct Once;
+template <class R, class... A> struct Once<R(A...)> {
+    template <R (*(*choose)(unsigned long))(A...)> struct Chosen {
+        static R first(A... args) noexcept
+        {
+            R (*const f)(A...) = choose(hwcap());
+            __atomic_store_n(&pointer, f, __ATOMIC_RELAXED);
+            return f(args...);
+        }
+        static inline R (*pointer)(A...) = first;
 
-// Resolvers run before constructors, so they set up the CPU model first.
-template <double (*f)(double, double, double)> VQR_UNINSTRUMENTED Scalar *pick_scalar() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") ? scalar_fma<f> : scalar_baseline<f>;
-}
+        static R call(A... args) noexcept { return __atomic_load_n(&pointer, __ATOMIC_RELAXED)(args...); }
+    };
+};
 
+#endif
 #endif
 
 } // namespace vqr

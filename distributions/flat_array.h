@@ -6,27 +6,21 @@
 #ifndef VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 #define VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "dispatch.h"
 #include "flat_kernel.h"
 
-#if VQR_DISPATCH
+#if VQR_RUN_TIME_CHOICE && VQR_X86
 #include <immintrin.h>
 #endif
 
 namespace vqr {
 
-// Lower tail: p == 1 gives b, p == 0 gives a. Upper tail: the reverse.
-template <bool lower> VQR_KERNEL double one_element(double p, double a, double b) noexcept
+template <bool lower, Fma fma> VQR_KERNEL double selected(double p, double a, double b) noexcept
 {
-    return lower ? pinv(p, a, b) : qinv(p, a, b);
-}
-
-template <bool lower> VQR_KERNEL double selected(double p, double a, double b) noexcept
-{
-    const double r = lower ? pinv_interior(p, a, b) : qinv_interior(p, a, b);
+    const double r = lower ? pinv_interior<fma>(p, a, b) : qinv_interior<fma>(p, a, b);
     const double at_b = lower ? 1 : 0;
     const double at_a = lower ? 0 : 1;
     return p == at_b ? b : p == at_a ? a : r;
@@ -34,35 +28,49 @@ template <bool lower> VQR_KERNEL double selected(double p, double a, double b) n
 
 // A loop the compiler can vectorize. In place, x and p are one pointer, so
 // no overlap check stands in the way; otherwise they do not overlap at all.
-template <bool lower>
-inline void array_portable(const double *p, std::size_t n, double a, double b, double *x) noexcept
+template <bool lower, Fma fma>
+VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, double *x) noexcept
 {
     if (x == p) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = selected<lower>(x[i], a, b);
+        for (size_t i = 0; i < n; ++i)
+            x[i] = selected<lower, fma>(x[i], a, b);
         return;
     }
     const double *__restrict in = p;
     double *__restrict out = x;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = selected<lower>(in[i], a, b);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = selected<lower, fma>(in[i], a, b);
 }
 
-#if VQR_DISPATCH
+#if VQR_RUN_TIME_CHOICE
+
+template <bool lower>
+VQR_FMA_TARGET void array_fma(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+    array_portable<lower, Fma::instruction>(p, n, a, b, x);
+}
+
+template <bool lower> void array_own(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+    array_portable<lower, Fma::own>(p, n, a, b, x);
+}
+
+#endif
+
+#if VQR_RUN_TIME_CHOICE && VQR_X86
 
 // Past a few megabytes the output will not stay in cache anyway, and
 // streaming stores write it without first reading each line in, as a
 // large memcpy does. In place the lines have been read already.
-constexpr std::size_t stream_from = std::size_t(1) << 19;
+constexpr size_t stream_from = size_t(1) << 19;
 
 // Elements one at a time until x + i is aligned to the vector width (a
 // streaming store needs that); returns the new i.
-template <bool lower, std::size_t alignment>
-VQR_KERNEL std::size_t align_output(const double *p, std::size_t i, std::size_t n, double a, double b,
-                                    double *x) noexcept
+template <bool lower, size_t alignment>
+VQR_KERNEL size_t align_output(const double *p, size_t i, size_t n, double a, double b, double *x) noexcept
 {
-    for (; i < n && reinterpret_cast<std::uintptr_t>(x + i) % alignment != 0; ++i)
-        x[i] = one_element<lower>(p[i], a, b);
+    for (; i < n && reinterpret_cast<uintptr_t>(x + i) % alignment != 0; ++i)
+        x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
     return i;
 }
 
@@ -80,10 +88,10 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m2
 
 // Eight elements a round, in two vectors; the caller finishes the rest.
 template <bool lower, bool stream>
-__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p, std::size_t rounds,
-                                                                __m256d a, __m256d b, double *x) noexcept
+__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p, size_t rounds, __m256d a,
+                                                                __m256d b, double *x) noexcept
 {
-    for (std::size_t i = 0; i < 8 * rounds; i += 8) {
+    for (size_t i = 0; i < 8 * rounds; i += 8) {
         const __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
         const __m256d r1 = avx2_step<lower>(_mm256_loadu_pd(p + i + 4), a, b);
         if (stream) {
@@ -97,11 +105,11 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p,
 }
 
 template <bool lower>
-__attribute__((target("avx2,fma"))) void array_avx2(const double *p, std::size_t n, double a, double b,
+__attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, double a, double b,
                                                     double *x) noexcept
 {
     const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
-    std::size_t i = 0;
+    size_t i = 0;
     if (n >= stream_from && x != p) {
         i = align_output<lower, 32>(p, i, n, a, b, x);
         avx2_rounds<lower, true>(p + i, (n - i) / 8, va, vb, x + i);
@@ -115,7 +123,7 @@ __attribute__((target("avx2,fma"))) void array_avx2(const double *p, std::size_t
         i += 4;
     }
     for (; i < n; ++i)
-        x[i] = one_element<lower>(p[i], a, b);
+        x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
 }
 
 template <bool lower>
@@ -132,10 +140,10 @@ __attribute__((target("avx512f"))) VQR_KERNEL __m512d avx512_step(__m512d v, __m
 
 // Sixteen elements a round, in two vectors; the caller finishes the rest.
 template <bool lower, bool stream>
-__attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p, std::size_t rounds,
-                                                                 __m512d a, __m512d b, double *x) noexcept
+__attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p, size_t rounds, __m512d a,
+                                                                 __m512d b, double *x) noexcept
 {
-    for (std::size_t i = 0; i < 16 * rounds; i += 16) {
+    for (size_t i = 0; i < 16 * rounds; i += 16) {
         const __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
         const __m512d r1 = avx512_step<lower>(_mm512_loadu_pd(p + i + 8), a, b);
         if (stream) {
@@ -149,11 +157,11 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p
 }
 
 template <bool lower>
-__attribute__((target("avx512f"))) void array_avx512(const double *p, std::size_t n, double a, double b,
+__attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, double a, double b,
                                                      double *x) noexcept
 {
     const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
-    std::size_t i = 0;
+    size_t i = 0;
     if (n >= stream_from && x != p) {
         i = align_output<lower, 64>(p, i, n, a, b, x);
         avx512_rounds<lower, true>(p + i, (n - i) / 16, va, vb, x + i);
@@ -167,17 +175,37 @@ __attribute__((target("avx512f"))) void array_avx512(const double *p, std::size_
         i += 8;
     }
     for (; i < n; ++i)
-        x[i] = one_element<lower>(p[i], a, b);
+        x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
 }
 
-template <bool lower> VQR_UNINSTRUMENTED Array *pick_array() noexcept
+#endif
+
+#if VQR_RUN_TIME_CHOICE
+
+template <bool lower> VQR_UNINSTRUMENTED Array *choose_array(unsigned long hwcap)
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
+    const Cpu cpu = cpu_features(hwcap);
+#if VQR_X86
+    if (cpu.avx512f)
         return array_avx512<lower>;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (cpu.avx2 && cpu.fma)
         return array_avx2<lower>;
-    return array_portable<lower>;
+#endif
+    return cpu.fma ? array_fma<lower> : array_own<lower>;
+}
+
+#endif
+
+#if !VQR_IFUNC
+
+// The exported function's body, where no ifunc binds it to a build.
+template <bool lower> VQR_KERNEL void array(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+#if VQR_RUN_TIME_CHOICE
+    Once<Array>::Chosen<choose_array<lower>>::call(p, n, a, b, x);
+#else
+    array_portable<lower, baseline_fma>(p, n, a, b, x);
+#endif
 }
 
 #endif

@@ -3,10 +3,12 @@
 #ifndef VQR_DISTRIBUTIONS_FLAT_KERNEL_H
 #define VQR_DISTRIBUTIONS_FLAT_KERNEL_H
 
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <float.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "platform.h"
+#include "soft_fma.h"
 
 // Every operation must round once, straight to double. Excess precision
 // (the x87) would round twice; on 32-bit x86, build with SSE2 arithmetic.
@@ -25,33 +27,37 @@
 
 namespace vqr {
 
-// std::fma, written so that it becomes the instruction wherever the
-// surrounding code may use it, at any optimization level.
-VQR_KERNEL double fused(double x, double y, double z) noexcept
+// Where the fused multiply-adds come from: the processor's instruction, in
+// a build whose target has it (__builtin_fma is a call to the C library's
+// fma elsewhere), or the library's own.
+enum class Fma { instruction, own };
+constexpr Fma baseline_fma = VQR_FMA_INSTRUCTION ? Fma::instruction : Fma::own;
+
+template <Fma fma> VQR_KERNEL double fused(double x, double y, double z) noexcept
 {
 #if defined(__GNUC__)
-    return __builtin_fma(x, y, z);
-#else
-    return std::fma(x, y, z);
+    if (fma == Fma::instruction)
+        return __builtin_fma(x, y, z);
 #endif
+    return vqr_soft_fma(x, y, z);
 }
 
 // The weighted sum never forms b - a, so bounds of opposite sign near the
 // largest double cannot overflow.
-VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
 {
     const double w = 1 - P;
     const double t = P * b;
-    return fused(w, a, t);
+    return fused<fma>(w, a, t);
 }
 
 // Q is weighted as given: forming P = 1 - Q first would round it, and for Q
 // near 0 lose most of its digits.
-VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
 {
     const double w = 1 - Q;
     const double t = w * b;
-    return fused(Q, a, t);
+    return fused<fma>(Q, a, t);
 }
 
 // IEEE equality with 1 and with 0. On x86-64 the test is on the encoding
@@ -59,10 +65,10 @@ VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
 // which needs no constant in a vector register and no unordered branch.
 // Elsewhere moving a double to integer registers costs more than comparing.
 #if defined(__x86_64__) || defined(_M_X64)
-VQR_KERNEL std::uint64_t bits(double x) noexcept
+VQR_KERNEL uint64_t bits(double x) noexcept
 {
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
     return u;
 }
 VQR_KERNEL bool is_one(double x) noexcept
@@ -85,22 +91,28 @@ VQR_KERNEL bool is_zero(double x) noexcept
 #endif
 
 // The endpoints return a bound untouched, without arithmetic.
-VQR_KERNEL double pinv(double P, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL double pinv(double P, double a, double b) noexcept
 {
     if (is_one(P))
         return b;
     if (is_zero(P))
         return a;
-    return pinv_interior(P, a, b);
+    return pinv_interior<fma>(P, a, b);
 }
 
-VQR_KERNEL double qinv(double Q, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL double qinv(double Q, double a, double b) noexcept
 {
     if (is_zero(Q))
         return b;
     if (is_one(Q))
         return a;
-    return qinv_interior(Q, a, b);
+    return qinv_interior<fma>(Q, a, b);
+}
+
+// Lower tail: p == 1 gives b, p == 0 gives a. Upper tail: the reverse.
+template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, double b) noexcept
+{
+    return lower ? pinv<fma>(p, a, b) : qinv<fma>(p, a, b);
 }
 
 } // namespace vqr

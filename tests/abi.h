@@ -1,4 +1,4 @@
-// What the calling convention does to a returned double.
+// What the calling convention does to a returned double. C and C++.
 #ifndef VQR_TESTS_ABI_H
 #define VQR_TESTS_ABI_H
 
@@ -6,9 +6,10 @@
 // signalling NaN there quiets it and raises "invalid": no function can hand
 // one back. Everywhere else it comes back as passed.
 #if defined(__i386__)
-constexpr bool quiets_returned_snan = true;
+#define VQR_QUIETS_RETURNED_SNAN 1
 #else
-constexpr bool quiets_returned_snan = false;
+#define VQR_QUIETS_RETURNED_SNAN 0
 #endif
+static const int quiets_returned_snan = VQR_QUIETS_RETURNED_SNAN;
 
 #endif

@@ -1,25 +1,25 @@
-// Doubles as bit patterns, for exact comparison.
+// Doubles as bit patterns, for exact comparison. C and C++.
 #ifndef VQR_TESTS_BITS_H
 #define VQR_TESTS_BITS_H
 
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
+#include <string.h>
 
-inline std::uint64_t bits(double x)
+static inline uint64_t bits(double x)
 {
-    std::uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
     return u;
 }
 
-inline double from_bits(std::uint64_t u)
+static inline double from_bits(uint64_t u)
 {
     double x;
-    std::memcpy(&x, &u, sizeof x);
+    memcpy(&x, &u, sizeof x);
     return x;
 }
 
-inline bool is_nan(std::uint64_t u)
+static inline int is_nan(uint64_t u)
 {
     return (u & 0x7fffffffffffffff) > 0x7ff0000000000000;
 }

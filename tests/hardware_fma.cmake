@@ -13,8 +13,10 @@ foreach(function IN LISTS FUNCTIONS)
   if(NOT body)
     message(FATAL_ERROR "${function} not found in the disassembly of ${LIBRARY}")
   endif()
-  # PowerPC and Arm: fmadd; z/Architecture: madbr or wfmadb; x86: vfmadd...
-  if(NOT body MATCHES "[ \t](fmadd|madbr|wfmadb|vfmadd[0-9]+[sp]d)[ \t]")
+  # PowerPC, 64-bit Arm and RISC-V: fmadd (fmadd.d), fmla, or VSX's
+  # xsmadd/xvmadd; 32-bit Arm: vfma.f64; z/Architecture: madbr, wfmadb or
+  # vfmadb; x86: vfmadd...
+  if(NOT body MATCHES "[ \t](fmadd|fmadd\\.d|fmla|[xX][sv]madd[am]dp|vfma\\.f64|madbr|w?vfmadb|wfmadb|vfmadd[0-9]+[sp]d)[ \t]")
     message(FATAL_ERROR "${function} has no fused multiply-add instruction:\n${body}")
   endif()
   if(body MATCHES "<fma(@plt)?>")

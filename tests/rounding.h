@@ -1,17 +1,17 @@
 // The four rounding modes, in the order that the tests, the oracle's model
-// and its vectors all list them.
+// and its vectors all list them. C and C++.
 #ifndef VQR_TESTS_ROUNDING_H
 #define VQR_TESTS_ROUNDING_H
 
-#include <cfenv>
+#include <fenv.h>
 
-struct Mode {
+typedef struct Mode {
     int round;
     const char *name;
-};
+} Mode;
 
-constexpr int mode_count = 4;
-const Mode modes[mode_count] = {
+enum { mode_count = 4 };
+static const Mode modes[mode_count] = {
     {FE_TONEAREST, "to nearest"},
     {FE_DOWNWARD, "downward"},
     {FE_UPWARD, "upward"},

@@ -169,4 +169,118 @@ Group draw_group(Random &random)
     return g;
 }
 
+namespace {
+
+// A double with a significand of random bits and the given exponent,
+// normal or not as it falls.
+double with_exponent(Random &random, int e)
+{
+    return signed_(random, std::ldexp(1 + std::ldexp(static_cast<double>(random.next() >> 12), -52), e));
+}
+
+// A double of at most 27 significant bits: the product of two has at most
+// 54, so rounding it to 53 is exact or a tie.
+double short_significand(Random &random, int e)
+{
+    return signed_(random, std::ldexp(static_cast<double>((random.next() >> 37) | 1), e - 26));
+}
+
+// The exact product of x and y split into hi + lo, both doubles: the
+// triples built on it land on cancellations and ties.
+void split_product(double x, double y, double &hi, double &lo)
+{
+    hi = x * y;
+    const double c = 0x1p27 + 1; // Dekker's split, exact away from overflow
+    auto split = [c](double v, double &h, double &l) {
+        const double t = c * v;
+        h = t - (t - v);
+        l = v - h;
+    };
+    double xh, xl, yh, yl;
+    split(x, xh, xl);
+    split(y, yh, yl);
+    lo = ((xh * yh - hi) + xh * yl + xl * yh) + xl * yl;
+}
+
+} // namespace
+
+Triple draw_triple(Random &random)
+{
+    Triple t{any_exponent(random), any_exponent(random), any_exponent(random)};
+    double hi, lo;
+    switch (random.below(14)) {
+    case 0: // operands of moderate size: product and addend overlap
+        t = {with_exponent(random, static_cast<int>(random.below(80)) - 40),
+             with_exponent(random, static_cast<int>(random.below(80)) - 40),
+             with_exponent(random, static_cast<int>(random.below(160)) - 80)};
+        break;
+    case 1: // massive cancellation: z cancels the product's leading bits
+        t.x = with_exponent(random, static_cast<int>(random.below(400)) - 200);
+        t.y = with_exponent(random, static_cast<int>(random.below(400)) - 200);
+        split_product(t.x, t.y, hi, lo);
+        t.z = random.below(2) ? -hi : ulps_from(random, -hi);
+        break;
+    case 2: // ties: the exact sum halfway between doubles, or a hair off
+        t.x = with_exponent(random, static_cast<int>(random.below(200)) - 100);
+        t.y = std::ldexp(random.below(2) ? 1.0 : -1.0, static_cast<int>(random.below(40)) - 20);
+        t.z = std::ldexp(static_cast<double>(1 + 2 * random.below(4)),
+                         std::ilogb(t.x * t.y) - 53 - static_cast<int>(random.below(3)));
+        t.z = signed_(random, random.below(4) ? t.z : ulps_from(random, t.z));
+        break;
+    case 3: // a product of few bits whose low half is a tie
+        t.x = signed_(random, 1 + std::ldexp(1.0, -static_cast<int>(random.below(53))));
+        t.y = signed_(random, std::ldexp(1 + std::ldexp(1.0, -static_cast<int>(random.below(53))),
+                                         static_cast<int>(random.below(200)) - 100));
+        split_product(t.x, t.y, hi, lo);
+        t.z = signed_(random, std::ldexp(1.0, std::ilogb(hi) + static_cast<int>(random.below(8)) - 4));
+        break;
+    case 12: // short products: ties at any size, with an addend below
+             // their last bit or none
+    case 13: // and in the subnormal range, where the grid is 2^-1074
+        t.x = short_significand(random, static_cast<int>(random.below(1000)) - 500);
+        t.y =
+            short_significand(random, (random.below(2) ? -1021 : static_cast<int>(random.below(1000)) - 500) -
+                                          std::ilogb(t.x) - static_cast<int>(random.below(60)));
+        t.z = random.below(4) == 0 ? signed_(random, subnormal(random))
+                                   : short_significand(random, std::ilogb(t.x) + std::ilogb(t.y) -
+                                                                   static_cast<int>(random.below(40)));
+        break;
+    case 4: // a product that underflows, with a zero or tiny addend
+        t.x = with_exponent(random, -static_cast<int>(random.below(600)) - 300);
+        t.y = with_exponent(random,
+                            -static_cast<int>(random.below(600)) - 300 + static_cast<int>(random.below(600)));
+        t.z = random.below(2) ? signed_(random, 0.0) : signed_(random, subnormal(random));
+        break;
+    case 5: // results in and near the subnormal range
+        t.x = with_exponent(random, -static_cast<int>(random.below(60)) - 500);
+        t.y = with_exponent(random, -static_cast<int>(random.below(60)) - 500);
+        t.z = random.below(2) ? signed_(random, subnormal(random))
+                              : with_exponent(random, -1022 - static_cast<int>(random.below(4)));
+        break;
+    case 6: // subnormal operands scaled up
+        t.x = signed_(random, subnormal(random));
+        t.y = with_exponent(random, static_cast<int>(random.below(1100)));
+        t.z = with_exponent(random,
+                            std::ilogb(t.x) + std::ilogb(t.y) + static_cast<int>(random.below(120)) - 60);
+        break;
+    case 7: // near overflow: the product overflows and z may bring it back
+        t.x = with_exponent(random, 500 + static_cast<int>(random.below(30)));
+        t.y = with_exponent(random, 1024 - std::ilogb(t.x) - static_cast<int>(random.below(3)));
+        t.z = random.below(2) ? signed_(random, ulps_from(random, DBL_MAX))
+                              : with_exponent(random, 1020 + static_cast<int>(random.below(4)));
+        break;
+    case 8: // infinities, NaNs, zeros and ones among the operands
+        t.x = random.below(2) ? special(random) : t.x;
+        t.y = random.below(2) ? special(random) : signed_(random, t.y);
+        t.z = random.below(2) ? special(random) : signed_(random, t.z);
+        break;
+    case 9: // any operands
+        t = {signed_(random, t.x), signed_(random, t.y), signed_(random, t.z)};
+        break;
+    default: // any bits
+        t = {from_bits(random.next()), from_bits(random.next()), from_bits(random.next())};
+    }
+    return t;
+}
+
 } // namespace oracle

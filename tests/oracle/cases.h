@@ -31,6 +31,13 @@ Group draw_group(Random &random);
 double draw_probability(Random &random);
 double draw_bound(Random &random);
 
+// Operands of a fused multiply-add, with the hard cases for one:
+// cancellation, ties, underflow, overflow, subnormal and special values.
+struct Triple {
+    double x, y, z;
+};
+Triple draw_triple(Random &random);
+
 } // namespace oracle
 
 #endif

@@ -1,13 +1,14 @@
 // Writes test vectors for the replay program: the inputs and, for each
 // function and rounding mode, the bits that the MPFR model gives.
 //
-//   vqr-oracle [--seed S] [--count N]
+//   vqr-oracle [--fma] [--seed S] [--count N]
 //
 // One line per case: P a b, then Pinv's results to nearest, downward, upward
 // and toward zero, then Qinv's, each as 16 hex digits of its bit pattern, or
 // "nan" where any NaN is right. Consecutive lines with the same a and b form
-// a group. The first line records the seed; the seed is also printed on
-// standard error, and a run is repeated by passing it back.
+// a group. With --fma, the cases are x y z and the fused multiply-add's four
+// results instead. The first line records the seed; the seed is also
+// printed on standard error, and a run is repeated by passing it back.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,7 @@ void put(const oracle::Result &r, std::string &line)
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: vqr-oracle [--seed S] [--count N]\n", stderr);
+    std::fputs("usage: vqr-oracle [--fma] [--seed S] [--count N]\n", stderr);
     std::exit(2);
 }
 
@@ -48,8 +49,13 @@ int main(int argc, char **argv)
 {
     std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
     unsigned long long count = 1000000;
+    bool fma = false;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
+        if (std::strcmp(argv[i], "--fma") == 0) {
+            fma = true;
+            continue;
+        }
         if (i + 1 < argc && std::strcmp(argv[i], "--seed") == 0)
             seed = std::strtoull(argv[++i], &end, 0);
         else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
@@ -64,6 +70,19 @@ int main(int argc, char **argv)
 
     oracle::Random random(seed);
     std::string line;
+    if (fma) {
+        for (unsigned long long written = 0; written < count; ++written) {
+            const oracle::Triple t = oracle::draw_triple(random);
+            line.clear();
+            for (double v : {t.x, t.y, t.z})
+                put(bits(v), line);
+            for (int r = 0; r < mode_count; ++r)
+                put(oracle::fma(t.x, t.y, t.z, static_cast<oracle::Rounding>(r)), line);
+            line += '\n';
+            std::fputs(line.c_str() + 1, stdout);
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     for (unsigned long long written = 0; written < count;) {
         const oracle::Group g = oracle::draw_group(random);
         for (std::size_t i = 0; i < g.P.size() && written < count; ++i, ++written) {

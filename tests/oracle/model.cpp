@@ -58,6 +58,14 @@ Result fused(Binary64 &w, double a, Binary64 &t, mpfr_rnd_t r)
 
 } // namespace
 
+Result fma(double x, double y, double z, Rounding rounding)
+{
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    Binary64 X(x), Y(y), Z(z), f;
+    f.round(mpfr_fma(f.get(), X.get(), Y.get(), Z.get(), r), r);
+    return f.result();
+}
+
 Result Pinv(double P, double a, double b, Rounding rounding)
 {
     if (P == 1)

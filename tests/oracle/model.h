@@ -24,6 +24,9 @@ struct Result {
 Result Pinv(double P, double a, double b, Rounding r);
 Result Qinv(double Q, double a, double b, Rounding r);
 
+// x * y + z rounded once: IEEE 754 fusedMultiplyAdd.
+Result fma(double x, double y, double z, Rounding r);
+
 } // namespace oracle
 
 #endif

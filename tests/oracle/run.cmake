@@ -4,7 +4,7 @@ if(SEED)
   set(seed --seed "${SEED}")
 endif()
 execute_process(
-  COMMAND "${ORACLE}" --count "${COUNT}" ${seed}
+  COMMAND ${ORACLE} --count "${COUNT}" ${seed}
   COMMAND ${REPLAY}
   RESULTS_VARIABLE results)
 if(NOT results STREQUAL "0;0")

@@ -1,0 +1,232 @@
+// Replays the oracle's vectors against the library, on whatever machine
+// this is built for, and compares every result bit for bit: each scalar
+// function, and its array form on every group of cases that share bounds;
+// with --fma, the library's own fused multiply-add.
+//
+//   vqr-oracle | replay
+//   vqr-oracle --fma | replay --fma
+//
+// Vectors are hex bit patterns, so the byte order of the target cannot
+// matter. Prints the cases compared and the mismatches per function and
+// rounding mode; fails on any mismatch, on a malformed line, or on no input.
+// Plain C, so that it builds wherever the library does, whatever C++
+// runtime the platform has or lacks.
+#include <vqr/cdf.h>
+
+#include <fenv.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "../abi.h"
+#include "../bits.h"
+#include "../rounding.h"
+#include "soft_fma.h"
+
+// What is counted: each quantile as a scalar call and in array form, and
+// the fused multiply-add.
+enum { functions = 2, forms = 2 * functions + 1, fma_form = forms - 1 };
+static double (*const scalar[functions])(double, double, double) = {vqr_cdf_flat_Pinv, vqr_cdf_flat_Qinv};
+static void (*const array[functions])(const double *, size_t, double, double,
+                                      double *) = {vqr_cdf_flat_Pinv_array, vqr_cdf_flat_Qinv_array};
+static const char *const form_names[forms] = {"Pinv", "Qinv", "Pinv_array", "Qinv_array", "fma"};
+
+// A result the oracle accepts: exact bits, or any NaN.
+typedef struct {
+    uint64_t bits;
+    int any_nan;
+} Want;
+
+// The inputs, and the results per function and mode (the fused
+// multiply-add's in want[0]).
+typedef struct {
+    uint64_t in[3];
+    Want want[functions][mode_count];
+} Case;
+
+static unsigned long long compared[forms][mode_count], mismatches[forms][mode_count], shown;
+
+// A returned double may have passed through an x87 register; an array
+// element has not.
+static int accepts(Want w, uint64_t got, int returned)
+{
+    if (w.any_nan)
+        return is_nan(got);
+    if (returned && quiets_returned_snan && is_nan(w.bits))
+        w.bits |= 0x0008000000000000;
+    return got == w.bits;
+}
+
+static void check(int form, int mode, const Case *c, uint64_t got, const char *how)
+{
+    const Want w = c->want[form == fma_form ? 0 : form % functions][mode];
+    ++compared[form][mode];
+    if (accepts(w, got, form < functions || form == fma_form))
+        return;
+    ++mismatches[form][mode];
+    if (++shown > 20)
+        return;
+    printf("MISMATCH %s%s, rounding %s: %a %a %a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
+           "): got %a (%016" PRIx64 "), want ",
+           form_names[form], how, modes[mode].name, from_bits(c->in[0]), from_bits(c->in[1]),
+           from_bits(c->in[2]), c->in[0], c->in[1], c->in[2], from_bits(got), got);
+    if (w.any_nan)
+        printf("a NaN\n");
+    else
+        printf("%a (%016" PRIx64 ")\n", from_bits(w.bits), w.bits);
+}
+
+static int parse_word(char **s, uint64_t *u, int *nan)
+{
+    char *end;
+    while (**s == ' ')
+        ++*s;
+    *nan = strncmp(*s, "nan", 3) == 0;
+    if (*nan) {
+        *s += 3;
+        return 1;
+    }
+    *u = strtoull(*s, &end, 16);
+    if (end - *s != 16)
+        return 0;
+    *s = end;
+    return 1;
+}
+
+static int parse(char *s, Case *c, int results)
+{
+    int nan;
+    for (int i = 0; i < 3; ++i)
+        if (!parse_word(&s, &c->in[i], &nan) || nan)
+            return 0;
+    for (int i = 0; i < results; ++i) {
+        Want *w = &c->want[i / mode_count][i % mode_count];
+        if (!parse_word(&s, &w->bits, &w->any_nan))
+            return 0;
+    }
+    return *s == '\n' || *s == '\0';
+}
+
+// Guard values around the output: the array form writes x[0..n) only.
+enum { guard = 8 };
+static const uint64_t guard_bits = 0x7ff4deadbeef0001;
+
+// The array form on the whole group, from a start that is not aligned
+// (the offset moves with the group's size), then in place.
+static void check_array(int f, int mode, const Case *group, size_t n, double *in, double *out)
+{
+    const size_t offset = guard + n % 7;
+    const double a = from_bits(group[0].in[1]), b = from_bits(group[0].in[2]);
+    for (size_t i = 0; i < n + 2 * guard + 8; ++i) {
+        in[i] = 0.5;
+        out[i] = from_bits(guard_bits);
+    }
+    for (size_t i = 0; i < n; ++i)
+        in[offset + i] = from_bits(group[i].in[0]);
+
+    array[f](&in[offset], n, a, b, &out[offset + 1]);
+    for (size_t i = 0; i < n; ++i)
+        check(functions + f, mode, &group[i], bits(out[offset + 1 + i]), "");
+    if (bits(out[offset]) != guard_bits || bits(out[offset + 1 + n]) != guard_bits) {
+        ++mismatches[functions + f][mode];
+        printf("FAILURE %s, rounding %s: wrote outside its output\n", form_names[functions + f],
+               modes[mode].name);
+    }
+
+    array[f](&in[offset], n, a, b, &in[offset]);
+    for (size_t i = 0; i < n; ++i)
+        check(functions + f, mode, &group[i], bits(in[offset + i]), " in place");
+}
+
+static void check_group(const Case *group, size_t n)
+{
+    double *in = malloc((n + 2 * guard + 8) * sizeof *in), *out = malloc((n + 2 * guard + 8) * sizeof *out);
+    if (in == NULL || out == NULL) {
+        printf("out of memory\n");
+        exit(1);
+    }
+    for (int m = 0; m < mode_count; ++m) {
+        fesetround(modes[m].round);
+        for (int f = 0; f < functions; ++f) {
+            for (size_t i = 0; i < n; ++i)
+                check(f, m, &group[i],
+                      bits(scalar[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
+                                     from_bits(group[i].in[2]))),
+                      "");
+            check_array(f, m, group, n, in, out);
+        }
+        fesetround(FE_TONEAREST);
+    }
+    free(in);
+    free(out);
+}
+
+static void check_fma(const Case *c)
+{
+    for (int m = 0; m < mode_count; ++m) {
+        fesetround(modes[m].round);
+        const double r = vqr_soft_fma(from_bits(c->in[0]), from_bits(c->in[1]), from_bits(c->in[2]));
+        fesetround(FE_TONEAREST);
+        check(fma_form, m, c, bits(r), "");
+    }
+}
+
+int main(int argc, char **argv)
+{
+    const int fma = argc > 1 && strcmp(argv[1], "--fma") == 0;
+    const char *path = argc > 1 + fma ? argv[1 + fma] : NULL;
+    FILE *in = path ? fopen(path, "r") : stdin;
+    if (in == NULL) {
+        perror(path);
+        return 1;
+    }
+    size_t n = 0, capacity = 0;
+    Case *group = NULL;
+    char line[512];
+    unsigned long long number = 0;
+    while (fgets(line, sizeof line, in)) {
+        Case c;
+        ++number;
+        if (line[0] == '#') {
+            printf("%s", line);
+            continue;
+        }
+        if (!parse(line, &c, fma ? mode_count : functions * mode_count)) {
+            printf("line %llu: malformed vector\n", number);
+            return 1;
+        }
+        if (fma) {
+            check_fma(&c);
+            continue;
+        }
+        if (n > 0 && (c.in[1] != group[0].in[1] || c.in[2] != group[0].in[2])) {
+            check_group(group, n);
+            n = 0;
+        }
+        if (n == capacity) {
+            capacity = capacity ? 2 * capacity : 1024;
+            group = realloc(group, capacity * sizeof *group);
+            if (group == NULL) {
+                printf("out of memory\n");
+                return 1;
+            }
+        }
+        group[n++] = c;
+    }
+    if (n > 0)
+        check_group(group, n);
+    free(group);
+    if (ferror(in)) {
+        printf("read error\n");
+        return 1;
+    }
+    int clean = 1;
+    for (int f = fma ? fma_form : 0; f < (fma ? forms : fma_form); ++f)
+        for (int m = 0; m < mode_count; ++m) {
+            printf("%s, rounding %s: %llu compared, %llu mismatches\n", form_names[f], modes[m].name,
+                   compared[f][m], mismatches[f][m]);
+            clean = clean && mismatches[f][m] == 0 && compared[f][m] > 0;
+        }
+    return clean ? 0 : 1;
+}
