@@ -1,33 +1,58 @@
 # The shared library's binary interface: it exports exactly the public
-# functions, carries its SONAME, has no text relocations, and needs no C++
-# runtime. Run with -DLIBRARY= -DSONAME= -DNM= -DREADELF=.
+# functions, and needs no C++ or compiler runtime. An ELF library also
+# carries its SONAME and has no text relocations; a DLL comes with its
+# import library. Run with -DLIBRARY= -DPUBLIC=f,g,... and, for ELF, -DSONAME=
+# -DNM= -DREADELF=, for a DLL -DIMPORT= -DOBJDUMP=.
 
-set(public vqr_cdf_flat_Pinv vqr_cdf_flat_Pinv_array vqr_cdf_flat_Qinv vqr_cdf_flat_Qinv_array)
+function(run)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${ARGN} failed")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
 
-execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
-  OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
-string(REGEX MATCHALL "[^ \n]+\n" names "${symbols}")
-list(TRANSFORM names STRIP)
-list(SORT names)
-if(NOT names STREQUAL public)
-  message(FATAL_ERROR "exported: ${names}\nwanted:   ${public}")
+function(expect_exports names)
+  list(TRANSFORM names STRIP)
+  list(SORT names)
+  string(REPLACE "," ";" public "${PUBLIC}")
+  list(SORT public)
+  if(NOT names STREQUAL public)
+    message(FATAL_ERROR "exported: ${names}\nwanted:   ${public}")
+  endif()
+  message(STATUS "exports ${names}")
+endfunction()
+
+if(LIBRARY MATCHES "\\.dll$")
+  if(NOT EXISTS "${IMPORT}")
+    message(FATAL_ERROR "no import library ${IMPORT}")
+  endif()
+  run("${OBJDUMP}" -p "${LIBRARY}")
+  # The export table's name pointers: "[   0] vqr_cdf_flat_Pinv".
+  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" _ "${out}")
+  string(REGEX REPLACE "[ \t]+\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+  list(FILTER names EXCLUDE REGEX "^$")
+  expect_exports("${names}")
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${out}")
+  if(imports MATCHES "libstdc\\+\\+|libgcc|libwinpthread")
+    message(FATAL_ERROR "depends on the C++ or compiler runtime: ${imports}")
+  endif()
+  message(STATUS "${imports}")
+  return()
 endif()
 
-execute_process(COMMAND "${READELF}" -d "${LIBRARY}"
-  OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${READELF} failed on ${LIBRARY}")
+run("${NM}" -D --defined-only "${LIBRARY}")
+string(REGEX MATCHALL "[^ \n]+\n" names "${out}")
+expect_exports("${names}")
+
+run("${READELF}" -d "${LIBRARY}")
+if(NOT out MATCHES "\\(SONAME\\)[^\n]*\\[${SONAME}\\]")
+  message(FATAL_ERROR "no SONAME ${SONAME}:\n${out}")
 endif()
-if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[${SONAME}\\]")
-  message(FATAL_ERROR "no SONAME ${SONAME}:\n${dynamic}")
+if(out MATCHES "TEXTREL")
+  message(FATAL_ERROR "text relocations:\n${out}")
 endif()
-if(dynamic MATCHES "TEXTREL")
-  message(FATAL_ERROR "text relocations:\n${dynamic}")
+if(out MATCHES "NEEDED[^\n]*lib(stdc\\+\\+|gcc_s)")
+  message(FATAL_ERROR "depends on the C++ runtime:\n${out}")
 endif()
-if(dynamic MATCHES "NEEDED[^\n]*lib(stdc\\+\\+|gcc_s)")
-  message(FATAL_ERROR "depends on the C++ runtime:\n${dynamic}")
-endif()
-message(STATUS "exports ${names}; SONAME ${SONAME}; no text relocations")
+message(STATUS "SONAME ${SONAME}; no text relocations")

@@ -96,13 +96,44 @@ else()
   message(STATUS "vqr: Google Benchmark, Boost.Math or r-mathlib not found; the benchmark build is left out")
 endif()
 
-foreach(triple IN ITEMS i686-linux-gnu powerpc-linux-gnu aarch64-linux-gnu s390x-linux-gnu)
+# 64-bit Windows under wine, with the DLL and with the static library; each
+# build has a wine prefix of its own.
+find_program(VQR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(VQR_WINE wine)
+mark_as_advanced(VQR_MINGW_CXX VQR_WINE)
+if(VQR_MINGW_CXX AND VQR_WINE)
+  foreach(kind IN ITEMS shared static)
+    set(name windows)
+    set(shared ON)
+    if(kind STREQUAL "static")
+      set(name windows-static)
+      set(shared OFF)
+    endif()
+    vqr_variant(${name}
+      ENVIRONMENT "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/variant.${name}/wine"
+      OPTIONS -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared}
+        "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake" ${oracle})
+  endforeach()
+else()
+  message(STATUS "vqr: x86_64-w64-mingw32-g++-posix or wine not found; the Windows builds are left out")
+endif()
+
+# armhf twice: on a processor with VFPv4 (vfma.f64 chosen at run time) and
+# on one without, where the instruction would trap.
+foreach(triple IN ITEMS i686-linux-gnu powerpc-linux-gnu aarch64-linux-gnu s390x-linux-gnu
+    arm-linux-gnueabihf riscv64-linux-gnu powerpc64le-linux-gnu)
   find_program(VQR_${triple}_CXX ${triple}-g++)
   mark_as_advanced(VQR_${triple}_CXX)
-  if(VQR_${triple}_CXX)
-    vqr_variant(${triple} OPTIONS -DCMAKE_BUILD_TYPE=Release
-      "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}.cmake" ${oracle})
-  else()
+  if(NOT VQR_${triple}_CXX)
     message(STATUS "vqr: ${triple}-g++ not found; that cross build is left out")
+    continue()
+  endif()
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}.cmake")
+  if(triple STREQUAL "arm-linux-gnueabihf")
+    foreach(cpu IN ITEMS cortex-a7 cortex-a9)
+      vqr_variant(${triple}-on-${cpu} OPTIONS -DCMAKE_BUILD_TYPE=Release ${toolchain} -DVQR_QEMU_CPU=${cpu} ${oracle})
+    endforeach()
+  else()
+    vqr_variant(${triple} OPTIONS -DCMAKE_BUILD_TYPE=Release ${toolchain} ${oracle})
   endif()
 endforeach()

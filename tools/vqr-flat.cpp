@@ -11,6 +11,7 @@
 #include <string_view>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -260,6 +261,10 @@ int usage_error(const char *what, const char *arg)
 
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    // Lines end in \n here as everywhere; a text-mode stdout would write \r\n.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     Style style = Style::shortest;
     const char *args[4];
     int count = 0;

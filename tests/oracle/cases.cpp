@@ -178,6 +178,12 @@ double with_exponent(Random &random, int e)
     return signed_(random, std::ldexp(1 + std::ldexp(static_cast<double>(random.next() >> 12), -52), e));
 }
 
+// The binary exponent of a finite v, and one below the subnormals for 0.
+int exponent(double v)
+{
+    return v == 0 ? -1075 : std::ilogb(v);
+}
+
 // A double of at most 27 significant bits: the product of two has at most
 // 54, so rounding it to 53 is exact or a tie.
 double short_significand(Random &random, int e)
@@ -224,7 +230,7 @@ Triple draw_triple(Random &random)
         t.x = with_exponent(random, static_cast<int>(random.below(200)) - 100);
         t.y = std::ldexp(random.below(2) ? 1.0 : -1.0, static_cast<int>(random.below(40)) - 20);
         t.z = std::ldexp(static_cast<double>(1 + 2 * random.below(4)),
-                         std::ilogb(t.x * t.y) - 53 - static_cast<int>(random.below(3)));
+                         exponent(t.x * t.y) - 53 - static_cast<int>(random.below(3)));
         t.z = signed_(random, random.below(4) ? t.z : ulps_from(random, t.z));
         break;
     case 3: // a product of few bits whose low half is a tie
@@ -232,7 +238,7 @@ Triple draw_triple(Random &random)
         t.y = signed_(random, std::ldexp(1 + std::ldexp(1.0, -static_cast<int>(random.below(53))),
                                          static_cast<int>(random.below(200)) - 100));
         split_product(t.x, t.y, hi, lo);
-        t.z = signed_(random, std::ldexp(1.0, std::ilogb(hi) + static_cast<int>(random.below(8)) - 4));
+        t.z = signed_(random, std::ldexp(1.0, exponent(hi) + static_cast<int>(random.below(8)) - 4));
         break;
     case 12: // short products: ties at any size, with an addend below
              // their last bit or none
@@ -240,9 +246,9 @@ Triple draw_triple(Random &random)
         t.x = short_significand(random, static_cast<int>(random.below(1000)) - 500);
         t.y =
             short_significand(random, (random.below(2) ? -1021 : static_cast<int>(random.below(1000)) - 500) -
-                                          std::ilogb(t.x) - static_cast<int>(random.below(60)));
+                                          exponent(t.x) - static_cast<int>(random.below(60)));
         t.z = random.below(4) == 0 ? signed_(random, subnormal(random))
-                                   : short_significand(random, std::ilogb(t.x) + std::ilogb(t.y) -
+                                   : short_significand(random, exponent(t.x) + exponent(t.y) -
                                                                    static_cast<int>(random.below(40)));
         break;
     case 4: // a product that underflows, with a zero or tiny addend
@@ -260,12 +266,11 @@ Triple draw_triple(Random &random)
     case 6: // subnormal operands scaled up
         t.x = signed_(random, subnormal(random));
         t.y = with_exponent(random, static_cast<int>(random.below(1100)));
-        t.z = with_exponent(random,
-                            std::ilogb(t.x) + std::ilogb(t.y) + static_cast<int>(random.below(120)) - 60);
+        t.z = with_exponent(random, exponent(t.x) + exponent(t.y) + static_cast<int>(random.below(120)) - 60);
         break;
     case 7: // near overflow: the product overflows and z may bring it back
         t.x = with_exponent(random, 500 + static_cast<int>(random.below(30)));
-        t.y = with_exponent(random, 1024 - std::ilogb(t.x) - static_cast<int>(random.below(3)));
+        t.y = with_exponent(random, 1024 - exponent(t.x) - static_cast<int>(random.below(3)));
         t.z = random.below(2) ? signed_(random, ulps_from(random, DBL_MAX))
                               : with_exponent(random, 1020 + static_cast<int>(random.below(4)));
         break;
