@@ -96,6 +96,17 @@ else()
   message(STATUS "vqr: Google Benchmark, Boost.Math or r-mathlib not found; the benchmark build is left out")
 endif()
 
+# musl's C library, natively: the library, the C tests and the oracle's
+# replay (written in C); see the toolchain file for what is left out.
+find_program(VQR_MUSL_GCC musl-gcc)
+mark_as_advanced(VQR_MUSL_GCC)
+if(VQR_MUSL_GCC AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  vqr_variant(musl OPTIONS -DCMAKE_BUILD_TYPE=Release -DVQR_TOOLS=OFF -DVQR_TESTS_CXX=OFF
+    "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-linux-musl.cmake" ${oracle})
+else()
+  message(STATUS "vqr: musl-gcc not found; the musl build is left out")
+endif()
+
 # 64-bit Windows under wine, with the DLL and with the static library; each
 # build has a wine prefix of its own.
 find_program(VQR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
