@@ -1,5 +1,7 @@
 /* The floor of a call through a shared library: same signature, no work. */
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
 #define EXPORT __attribute__((visibility("default")))
 #else
 #define EXPORT
