@@ -7,7 +7,8 @@
 // function jumps through a pointer that starts at a first-call stub; the
 // stub runs the chooser and stores its answer. Threads that race there
 // store the same pointer, so a relaxed atomic load and store are all the
-// synchronization there is, and a call costs one indirect jump more.
+// synchronization there is, and a call costs one indirect jump more (the
+// scalar functions do without even that: flat_scalar.h).
 #ifndef VQR_DISTRIBUTIONS_DISPATCH_H
 #define VQR_DISTRIBUTIONS_DISPATCH_H
 

@@ -29,14 +29,43 @@ template <bool lower> VQR_UNINSTRUMENTED Scalar *choose_scalar(unsigned long hwc
 #if !VQR_IFUNC
 
 // The exported function's body, where no ifunc binds it to a build.
+//
+// A scalar call is too short to pay for a jump through a pointer as well,
+// so with a run-time choice the exported function is itself built for FMA
+// and has the FMA build inlined, behind a test of one byte: 1 once a first
+// call has found FMA, 2 once it has found none, 0 before. Nothing ahead of
+// the test depends on the target, and the rest runs only where FMA was
+// found; the other case is a call out to baseline code, which must not be
+// inlined (it would be built for FMA along with its caller).
+#if VQR_RUN_TIME_CHOICE
+#define VQR_SCALAR_TARGET VQR_FMA_TARGET
+
+inline unsigned char processor_fma; // 0 not known yet, 1 yes, 2 no
+
+template <bool lower> __attribute__((noinline)) double scalar_chosen(double p, double a, double b) noexcept
+{
+    unsigned char fma = __atomic_load_n(&processor_fma, __ATOMIC_RELAXED);
+    if (fma == 0) {
+        fma = cpu_features(hwcap()).fma ? 1 : 2;
+        __atomic_store_n(&processor_fma, fma, __ATOMIC_RELAXED);
+    }
+    return fma == 1 ? scalar_fma<lower>(p, a, b) : scalar_own<lower>(p, a, b);
+}
+
+template <bool lower> VQR_KERNEL VQR_FMA_TARGET double scalar(double p, double a, double b) noexcept
+{
+    if (__builtin_expect(__atomic_load_n(&processor_fma, __ATOMIC_RELAXED) != 1, 0))
+        return scalar_chosen<lower>(p, a, b);
+    return quantile<lower, Fma::instruction>(p, a, b);
+}
+
+#else
+#define VQR_SCALAR_TARGET
 template <bool lower> VQR_KERNEL double scalar(double p, double a, double b) noexcept
 {
-#if VQR_RUN_TIME_CHOICE
-    return Once<Scalar>::Chosen<choose_scalar<lower>>::call(p, a, b);
-#else
     return quantile<lower, baseline_fma>(p, a, b);
-#endif
 }
+#endif
 
 #endif
 

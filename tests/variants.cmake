@@ -101,8 +101,13 @@ endif()
 find_program(VQR_MUSL_GCC musl-gcc)
 mark_as_advanced(VQR_MUSL_GCC)
 if(VQR_MUSL_GCC AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
-  vqr_variant(musl OPTIONS -DCMAKE_BUILD_TYPE=Release -DVQR_TOOLS=OFF -DVQR_TESTS_CXX=OFF
+  set(musl -DCMAKE_BUILD_TYPE=Release -DVQR_TOOLS=OFF -DVQR_TESTS_CXX=OFF -DVQR_BENCHMARKS=ON
     "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-linux-musl.cmake" ${oracle})
+  vqr_variant(musl OPTIONS ${musl})
+  # The choice made without an ifunc, on a processor without FMA.
+  if(VQR_QEMU_X86_64)
+    vqr_variant(musl-on-qemu64 OPTIONS ${musl} -DVQR_QEMU_CPU=qemu64)
+  endif()
 else()
   message(STATUS "vqr: musl-gcc not found; the musl build is left out")
 endif()
@@ -122,7 +127,7 @@ if(VQR_MINGW_CXX AND VQR_WINE)
     endif()
     vqr_variant(${name}
       ENVIRONMENT "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/variant.${name}/wine"
-      OPTIONS -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared}
+      OPTIONS -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared} -DVQR_BENCHMARKS=ON
         "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake" ${oracle})
   endforeach()
 else()

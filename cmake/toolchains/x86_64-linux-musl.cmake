@@ -6,7 +6,8 @@
 # -DVQR_TESTS_CXX=OFF, as the tool and the GoogleTest tables need a C++
 # standard library built for musl, which Debian does not ship.
 #
-# The programs run natively, through musl's loader.
+# The programs run natively, through musl's loader; with VQR_QEMU_CPU set,
+# under qemu-user posing as that processor instead (qemu64: no AVX, no FMA).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(vqr_musl /usr/lib/x86_64-linux-musl)
@@ -23,3 +24,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VQR_QEMU_CPU)
+if(VQR_QEMU_CPU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-x86_64 -cpu ${VQR_QEMU_CPU})
+endif()
