@@ -4,7 +4,9 @@
  *
  * Every probability, bound and result is an IEEE 754 double. Results are
  * exact to the bit as described below, in the caller's current rounding
- * mode, which the functions neither read nor change. No argument is
+ * mode, which the functions never change (on processors without a fused
+ * multiply-add instruction, the library's own fma reads it for results
+ * below 2^-1020). The same bits on every platform. No argument is
  * validated and nothing is reported: what IEEE 754 arithmetic gives is the
  * result. All functions are reentrant and keep no state. (The 32-bit x86 ABI
  * returns a double in an x87 register, which quiets a signalling NaN: there

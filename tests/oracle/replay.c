@@ -15,6 +15,7 @@
 
 #include <fenv.h>
 #include <inttypes.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -162,13 +163,20 @@ static void check_group(const Case *group, size_t n)
     free(out);
 }
 
+// The C library's fma on the same triples, counted for comparison only:
+// some are not correctly rounded, which is why the library has its own.
+static double (*volatile libc_fma)(double, double, double) = fma;
+static unsigned long long libc_fma_wrong[mode_count];
+
 static void check_fma(const Case *c)
 {
+    const double x = from_bits(c->in[0]), y = from_bits(c->in[1]), z = from_bits(c->in[2]);
     for (int m = 0; m < mode_count; ++m) {
         fesetround(modes[m].round);
-        const double r = vqr_soft_fma(from_bits(c->in[0]), from_bits(c->in[1]), from_bits(c->in[2]));
+        const double r = vqr_soft_fma(x, y, z), theirs = libc_fma(x, y, z);
         fesetround(FE_TONEAREST);
         check(fma_form, m, c, bits(r), "");
+        libc_fma_wrong[m] += !accepts(c->want[0][m], bits(theirs), 1);
     }
 }
 
@@ -228,5 +236,8 @@ int main(int argc, char **argv)
                    compared[f][m], mismatches[f][m]);
             clean = clean && mismatches[f][m] == 0 && compared[f][m] > 0;
         }
+    for (int m = 0; fma && m < mode_count; ++m)
+        printf("for comparison, the C library's fma, rounding %s: %llu of %llu wrong\n", modes[m].name,
+               libc_fma_wrong[m], compared[fma_form][m]);
     return clean ? 0 : 1;
 }
