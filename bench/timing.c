@@ -68,7 +68,8 @@ static void Qinv_array(const double *p, size_t n, double *x)
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 __attribute__((target("avx2,fma")))
 #endif
-static void fma_loop(const double *p, size_t n, double *x)
+static void
+fma_loop(const double *p, size_t n, double *x)
 {
     for (size_t i = 0; i < n; ++i)
         x[i] = __builtin_fma(p[i], b - a, a);
