@@ -66,10 +66,11 @@ static void Qinv_array(const double *p, size_t n, double *x)
 }
 /* The floor of the array forms: one inline fused multiply-add an element. */
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2,fma")))
+#define FLOOR_TARGET __attribute__((target("avx2,fma")))
+#else
+#define FLOOR_TARGET
 #endif
-static void
-fma_loop(const double *p, size_t n, double *x)
+FLOOR_TARGET static void fma_loop(const double *p, size_t n, double *x)
 {
     for (size_t i = 0; i < n; ++i)
         x[i] = __builtin_fma(p[i], b - a, a);
