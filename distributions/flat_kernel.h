@@ -115,6 +115,13 @@ template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, do
     return lower ? pinv<fma>(p, a, b) : qinv<fma>(p, a, b);
 }
 
+template <bool lower> struct Quantile {
+    template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
+    {
+        return quantile<lower, fma>(p, a, b);
+    }
+};
+
 } // namespace vqr
 
 #endif

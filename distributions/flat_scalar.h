@@ -1,4 +1,5 @@
-// The scalar builds, and the choice among them.
+// The scalar builds of a function, and the choice among them. F names the
+// function: F::eval<fma>(p, a, b) is its arithmetic with either fma.
 #ifndef VQR_DISTRIBUTIONS_FLAT_SCALAR_H
 #define VQR_DISTRIBUTIONS_FLAT_SCALAR_H
 
@@ -9,19 +10,19 @@ namespace vqr {
 
 #if VQR_RUN_TIME_CHOICE
 
-template <bool lower> VQR_FMA_TARGET double scalar_fma(double p, double a, double b) noexcept
+template <class F> VQR_FMA_TARGET double scalar_fma(double p, double a, double b) noexcept
 {
-    return quantile<lower, Fma::instruction>(p, a, b);
+    return F::template eval<Fma::instruction>(p, a, b);
 }
 
-template <bool lower> double scalar_own(double p, double a, double b) noexcept
+template <class F> double scalar_own(double p, double a, double b) noexcept
 {
-    return quantile<lower, Fma::own>(p, a, b);
+    return F::template eval<Fma::own>(p, a, b);
 }
 
-template <bool lower> VQR_UNINSTRUMENTED Scalar *choose_scalar(unsigned long hwcap)
+template <class F> VQR_UNINSTRUMENTED Scalar *choose_scalar(unsigned long hwcap)
 {
-    return cpu_features(hwcap).fma ? scalar_fma<lower> : scalar_own<lower>;
+    return cpu_features(hwcap).fma ? scalar_fma<F> : scalar_own<F>;
 }
 
 #endif
@@ -42,28 +43,28 @@ template <bool lower> VQR_UNINSTRUMENTED Scalar *choose_scalar(unsigned long hwc
 
 inline unsigned char processor_fma; // 0 not known yet, 1 yes, 2 no
 
-template <bool lower> __attribute__((noinline)) double scalar_chosen(double p, double a, double b) noexcept
+template <class F> __attribute__((noinline)) double scalar_chosen(double p, double a, double b) noexcept
 {
     unsigned char fma = __atomic_load_n(&processor_fma, __ATOMIC_RELAXED);
     if (fma == 0) {
         fma = cpu_features(hwcap()).fma ? 1 : 2;
         __atomic_store_n(&processor_fma, fma, __ATOMIC_RELAXED);
     }
-    return fma == 1 ? scalar_fma<lower>(p, a, b) : scalar_own<lower>(p, a, b);
+    return fma == 1 ? scalar_fma<F>(p, a, b) : scalar_own<F>(p, a, b);
 }
 
-template <bool lower> VQR_KERNEL VQR_FMA_TARGET double scalar(double p, double a, double b) noexcept
+template <class F> VQR_KERNEL VQR_FMA_TARGET double scalar(double p, double a, double b) noexcept
 {
     if (__builtin_expect(__atomic_load_n(&processor_fma, __ATOMIC_RELAXED) != 1, 0))
-        return scalar_chosen<lower>(p, a, b);
-    return quantile<lower, Fma::instruction>(p, a, b);
+        return scalar_chosen<F>(p, a, b);
+    return F::template eval<Fma::instruction>(p, a, b);
 }
 
 #else
 #define VQR_SCALAR_TARGET
-template <bool lower> VQR_KERNEL double scalar(double p, double a, double b) noexcept
+template <class F> VQR_KERNEL double scalar(double p, double a, double b) noexcept
 {
-    return quantile<lower, baseline_fma>(p, a, b);
+    return F::template eval<baseline_fma>(p, a, b);
 }
 #endif
 

@@ -17,13 +17,10 @@
 // here, in the mode read from the processor.
 #include "soft_fma.h"
 
-#include <fenv.h>
 #include <stdint.h>
 #include <string.h>
 
-#if defined(__SSE2_MATH__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <xmmintrin.h>
-#endif
+#include "rounding_mode.h"
 
 namespace {
 
@@ -163,38 +160,6 @@ int classify(U128 rest, int n) noexcept // n >= 1 bits discarded
     return less(rest, half) ? 1 : less(half, rest) ? 3 : 2;
 }
 
-enum class Mode { nearest, downward, upward, toward_zero };
-
-// The mode the arithmetic rounds in. Where double arithmetic is SSE2, that
-// is MXCSR's, whatever the C library's fegetround reads (some read only the
-// x87 control word).
-Mode rounding_mode() noexcept
-{
-#if defined(__SSE2_MATH__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    switch ((_mm_getcsr() >> 13) & 3) {
-    case 0:
-        return Mode::nearest;
-    case 1:
-        return Mode::downward;
-    case 2:
-        return Mode::upward;
-    default:
-        return Mode::toward_zero;
-    }
-#else
-    switch (fegetround()) {
-    case FE_DOWNWARD:
-        return Mode::downward;
-    case FE_UPWARD:
-        return Mode::upward;
-    case FE_TOWARDZERO:
-        return Mode::toward_zero;
-    default:
-        return Mode::nearest;
-    }
-#endif
-}
-
 // Raises inexact, and underflow with it, by operations that do so in every
 // rounding mode; the stores keep them from being optimized away.
 void raise_inexact(bool underflow) noexcept
@@ -221,17 +186,17 @@ double round_tiny(U128 r, int e, bool negative) noexcept
     }
     if (discarded != 0) {
         bool up = false;
-        switch (rounding_mode()) {
-        case Mode::nearest:
+        switch (vqr::rounding_mode()) {
+        case vqr::Mode::nearest:
             up = discarded == 3 || (discarded == 2 && (m & 1));
             break;
-        case Mode::downward:
+        case vqr::Mode::downward:
             up = negative;
             break;
-        case Mode::upward:
+        case vqr::Mode::upward:
             up = !negative;
             break;
-        case Mode::toward_zero:
+        case vqr::Mode::toward_zero:
             break;
         }
         m += up ? 1 : 0;

@@ -1,6 +1,6 @@
 /*
- * vqr: quantile functions (inverse CDFs) of the flat, or continuous uniform,
- * distribution on the interval with ends a and b.
+ * vqr: the flat, or continuous uniform, distribution on the interval with
+ * ends a and b: its quantile functions (inverse CDFs), CDFs and density.
  *
  * Every probability, bound and result is an IEEE 754 double. Results are
  * exact to the bit as described below, in the caller's current rounding
@@ -68,6 +68,46 @@ double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
  */
 void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
 void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
+
+/*
+ * Lower-tail CDF: the probability that the variate lies below x, the exact
+ * (x - a) / (b - a) rounded once to double (correctly rounded), in the
+ * caller's rounding mode. It is +0 from a outward and 1 from b outward
+ * (x = -inf and +inf included), so that it inverts vqr_cdf_flat_Pinv for
+ * a < b and for a > b alike. The width b - a is never rounded, and never
+ * overflows. For a == b (a point mass): 0 below a, 1 from a on.
+ * A NaN argument, or an infinite bound, gives NaN.
+ */
+double vqr_cdf_flat_P(double x, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Upper-tail CDF (survival function): the correctly rounded (b - x) / (b - a),
+ * computed as itself, not as 1 - P, so that it keeps its relative accuracy
+ * near b. It is 1 from a outward and +0 from b outward; for a == b, 1 below
+ * a and 0 from a on. NaN as for vqr_cdf_flat_P.
+ */
+double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Density: the correctly rounded 1 / |b - a| for x between a and b, both
+ * included, and +0 elsewhere; for a == b, +inf at a ("divide-by-zero") and
+ * 0 elsewhere. It overflows only where 1 / |b - a| does. NaN as for
+ * vqr_cdf_flat_P.
+ *
+ * These three raise "invalid" only for a NaN argument or an infinite bound.
+ * They never change the rounding mode; for the rare quotients that lie too
+ * close to a rounding boundary for floating point to decide, they read it.
+ */
+double vqr_pdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Array forms: out[i] = the scalar function of x[i], a and b, for i < n,
+ * bit for bit, NaN elements staying NaN. out may be the same array as x; no
+ * other overlap is allowed. With n == 0 neither pointer is read.
+ */
+void vqr_cdf_flat_P_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace oracle {
 
@@ -286,6 +287,104 @@ Triple draw_triple(Random &random)
         t = {from_bits(random.next()), from_bits(random.next()), from_bits(random.next())};
     }
     return t;
+}
+
+namespace {
+
+// Short significands, so that products and sums of them stay exact.
+double dyadic(Random &random, int bits, int e)
+{
+    const double m = static_cast<double>((random.next() >> (64 - bits)) | 1);
+    return std::ldexp(m, e - bits);
+}
+
+// x between a and b, near them, beyond them, or special.
+double draw_variate(Random &random, double a, double b)
+{
+    const double u = random.unit();
+    switch (random.below(12)) {
+    case 0:
+    case 1:
+    case 2:
+        return (1 - u) * a + u * b; // inside, without forming b - a
+    case 3:
+        return ulps_from(random, a);
+    case 4:
+        return ulps_from(random, b);
+    case 5:
+        return random.below(2) ? a : b;
+    case 6:
+        return (1 + u) * b - u * a; // beyond b (or a, reversed)
+    case 7:
+        return special(random);
+    case 8:
+        return signed_(random, subnormal(random));
+    case 9:
+        return signed_(random, any_exponent(random));
+    case 10:
+        return ulps_from(random, (1 - u) * a + u * b);
+    default:
+        return from_bits(random.next());
+    }
+}
+
+} // namespace
+
+Group draw_cdf_group(Random &random)
+{
+    Group g;
+    const std::uint64_t tier = random.below(64);
+    const std::size_t n = 1 + (tier == 0  ? random.below(3000)
+                               : tier < 8 ? random.below(200)
+                                          : random.below(16));
+    g.P.resize(n);
+    switch (random.below(8)) {
+    case 0: { // exact quotients, and a few ulps from them: short bounds, short
+              // fractions of the width
+        const int e = static_cast<int>(random.below(200)) - 100;
+        g.a = signed_(random, dyadic(random, 20, e));
+        g.b = g.a + signed_(random, dyadic(random, 20, e + static_cast<int>(random.below(8))));
+        for (double &x : g.P) {
+            x = g.a + dyadic(random, 12, 0) * (g.b - g.a);
+            x = random.below(4) ? x : ulps_from(random, x);
+        }
+        break;
+    }
+    case 1: { // a hair from a double: a tiny beside b, x a short fraction of b
+        g.a = signed_(random, random.below(2) ? subnormal(random)
+                                              : std::ldexp(1.0, -60 - static_cast<int>(random.below(960))));
+        g.b = signed_(random, dyadic(random, 20, static_cast<int>(random.below(400)) - 200));
+        for (double &x : g.P)
+            x = random.below(8) ? dyadic(random, 20, 0) * g.b : draw_variate(random, g.a, g.b);
+        break;
+    }
+    case 2: { // subnormal results, ties among them
+        g.a = random.below(2) ? 0.0 : signed_(random, subnormal(random));
+        g.b = signed_(random, std::ldexp(random.below(2) ? 1.0 : dyadic(random, 3, 1),
+                                         static_cast<int>(random.below(1100))));
+        for (double &x : g.P)
+            x = random.below(8)
+                    ? (g.b < 0 ? -1.0 : 1.0) * std::ldexp(static_cast<double>(random.below(64)), -1074)
+                    : draw_variate(random, g.a, g.b);
+        break;
+    }
+    case 3: // wide: near -DBL_MAX and DBL_MAX, where b - a overflows
+        g.a = -ulps_from(random, DBL_MAX) * (random.below(4) ? 1 : random.unit());
+        g.b = ulps_from(random, DBL_MAX) * (random.below(4) ? 1 : random.unit());
+        if (random.below(2))
+            std::swap(g.a, g.b);
+        for (double &x : g.P)
+            x = draw_variate(random, g.a, g.b);
+        break;
+    default: { // the quantiles' bounds: all sizes, equal, reversed, specials
+        const Group q = draw_group(random);
+        g.a = q.a;
+        g.b = q.b;
+        for (double &x : g.P)
+            x = draw_variate(random, g.a, g.b);
+    }
+    }
+    return g;
 }
 
 } // namespace oracle

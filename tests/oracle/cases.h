@@ -22,12 +22,20 @@ private:
     std::uint64_t state_;
 };
 
+// Bounds, and the first arguments that share them: probabilities, or for
+// the CDFs and the density the variates x.
 struct Group {
     double a, b;
     std::vector<double> P;
 };
 
 Group draw_group(Random &random);
+
+// Bounds and variates for the CDFs and the density, with the hard cases
+// for a quotient of differences: x a few ulps from a bound, widths that
+// overflow or are subnormal, quotients that are exact, that lie a hair from
+// a double, or that are ties between subnormals.
+Group draw_cdf_group(Random &random);
 double draw_probability(Random &random);
 double draw_bound(Random &random);
 

@@ -1,14 +1,14 @@
 // Writes test vectors for the replay program: the inputs and, for each
 // function and rounding mode, the bits that the MPFR model gives.
 //
-//   vqr-oracle [--fma] [--seed S] [--count N]
+//   vqr-oracle [--cdf | --fma] [--seed S] [--count N]
 //
 // One line per case: P a b, then Pinv's results to nearest, downward, upward
 // and toward zero, then Qinv's, each as 16 hex digits of its bit pattern, or
 // "nan" where any NaN is right. Consecutive lines with the same a and b form
-// a group. With --fma, the cases are x y z and the fused multiply-add's four
-// results instead. The first line records the seed; the seed is also
-// printed on standard error, and a run is repeated by passing it back.
+// a group. With --cdf, the cases are x a b and the results of P, Q and the
+// density; with --fma, x y z and the fused multiply-add's four results. The first line records the seed; the
+// seed is also printed on standard error, and a run is repeated by passing it back.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +39,7 @@ void put(const oracle::Result &r, std::string &line)
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: vqr-oracle [--fma] [--seed S] [--count N]\n", stderr);
+    std::fputs("usage: vqr-oracle [--cdf | --fma] [--seed S] [--count N]\n", stderr);
     std::exit(2);
 }
 
@@ -49,11 +49,11 @@ int main(int argc, char **argv)
 {
     std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
     unsigned long long count = 1000000;
-    bool fma = false;
+    bool fma = false, cdf = false;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
-        if (std::strcmp(argv[i], "--fma") == 0) {
-            fma = true;
+        if (std::strcmp(argv[i], "--fma") == 0 || std::strcmp(argv[i], "--cdf") == 0) {
+            (argv[i][2] == 'f' ? fma : cdf) = true;
             continue;
         }
         if (i + 1 < argc && std::strcmp(argv[i], "--seed") == 0)
@@ -68,6 +68,8 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "vqr-oracle: seed %" PRIu64 ", %llu cases\n", seed, count);
     std::printf("# seed %" PRIu64 "\n", seed);
 
+    using Function = oracle::Result (*)(double, double, double, oracle::Rounding);
+    const Function quantiles[] = {oracle::Pinv, oracle::Qinv}, cdfs[] = {oracle::P, oracle::Q, oracle::pdf};
     oracle::Random random(seed);
     std::string line;
     if (fma) {
@@ -84,14 +86,15 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     for (unsigned long long written = 0; written < count;) {
-        const oracle::Group g = oracle::draw_group(random);
+        const oracle::Group g = cdf ? oracle::draw_cdf_group(random) : oracle::draw_group(random);
         for (std::size_t i = 0; i < g.P.size() && written < count; ++i, ++written) {
             line.clear();
             for (double x : {g.P[i], g.a, g.b})
                 put(bits(x), line);
-            for (auto f : {oracle::Pinv, oracle::Qinv})
+            for (std::size_t f = 0; f < (cdf ? 3 : 2); ++f)
                 for (int r = 0; r < mode_count; ++r)
-                    put(f(g.P[i], g.a, g.b, static_cast<oracle::Rounding>(r)), line);
+                    put((cdf ? cdfs : quantiles)[f](g.P[i], g.a, g.b, static_cast<oracle::Rounding>(r)),
+                        line);
             line += '\n';
             std::fputs(line.c_str() + 1, stdout);
         }

@@ -1,5 +1,7 @@
 #include "model.h"
 
+#include <cmath>
+
 #include <mpfr.h>
 
 #include "../bits.h"
@@ -57,6 +59,88 @@ Result fused(Binary64 &w, double a, Binary64 &t, mpfr_rnd_t r)
 }
 
 } // namespace
+
+namespace {
+
+Result value(double d)
+{
+    return {bits(d), false};
+}
+
+const Result any_nan = {0, true};
+
+bool nan_or_infinite(double d)
+{
+    return d != d || d - d != 0;
+}
+
+// (u - v) / (s - t), exactly from exact differences, rounded once.
+Result quotient(double u, double v, double s, double t, mpfr_rnd_t r)
+{
+    // Differences of doubles are exact in 2200 bits; they and the
+    // quotient may leave binary64's exponent range, which is applied last.
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_t x[4], n, d, q;
+    const double in[4] = {u, v, s, t};
+    for (int i = 0; i < 4; ++i) {
+        mpfr_init2(x[i], 53);
+        mpfr_set_d(x[i], in[i], MPFR_RNDN);
+    }
+    mpfr_inits2(2200, n, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(q, 53);
+    mpfr_sub(n, x[0], x[1], MPFR_RNDN);
+    mpfr_sub(d, x[2], x[3], MPFR_RNDN);
+    int ternary = mpfr_div(q, n, d, r);
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    ternary = mpfr_check_range(q, ternary, r);
+    mpfr_subnormalize(q, ternary, r);
+    const Result result = value(mpfr_get_d(q, MPFR_RNDN));
+    for (mpfr_t &m : x)
+        mpfr_clear(m);
+    mpfr_clears(n, d, q, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
+
+Result cdf(bool lower, double x, double a, double b, Rounding rounding)
+{
+    if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const double below = lower ? 0.0 : 1.0, above = lower ? 1.0 : 0.0;
+    if (a == b)
+        return value(x < a ? below : above);
+    if (a < b ? x <= a : x >= a)
+        return value(below);
+    if (a < b ? x >= b : x <= b)
+        return value(above);
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    return lower ? quotient(x, a, b, a, r) : quotient(b, x, b, a, r);
+}
+
+} // namespace
+
+Result P(double x, double a, double b, Rounding r)
+{
+    return cdf(true, x, a, b, r);
+}
+
+Result Q(double x, double a, double b, Rounding r)
+{
+    return cdf(false, x, a, b, r);
+}
+
+Result pdf(double x, double a, double b, Rounding rounding)
+{
+    if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return value(0.0);
+    if (lo == hi)
+        return value(HUGE_VAL);
+    return quotient(1, 0, hi, lo, mpfr_rounding[rounding]);
+}
 
 Result fma(double x, double y, double z, Rounding rounding)
 {

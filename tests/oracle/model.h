@@ -24,6 +24,12 @@ struct Result {
 Result Pinv(double P, double a, double b, Rounding r);
 Result Qinv(double Q, double a, double b, Rounding r);
 
+// The CDFs and the density: the exact (x - a) / (b - a), (b - x) / (b - a)
+// or 1 / |b - a| rounded once, clamped or zero outside the interval.
+Result P(double x, double a, double b, Rounding r);
+Result Q(double x, double a, double b, Rounding r);
+Result pdf(double x, double a, double b, Rounding r);
+
 // x * y + z rounded once: IEEE 754 fusedMultiplyAdd.
 Result fma(double x, double y, double z, Rounding r);
 

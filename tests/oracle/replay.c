@@ -1,10 +1,10 @@
 // Replays the oracle's vectors against the library, on whatever machine
 // this is built for, and compares every result bit for bit: each scalar
-// function, and its array form on every group of cases that share bounds;
-// with --fma, the library's own fused multiply-add.
+// function, and its array form on every group of cases that share bounds.
 //
-//   vqr-oracle | replay
-//   vqr-oracle --fma | replay --fma
+//   vqr-oracle | replay                the quantiles
+//   vqr-oracle --cdf | replay --cdf    the CDFs and the density
+//   vqr-oracle --fma | replay --fma    the library's own fused multiply-add
 //
 // Vectors are hex bit patterns, so the byte order of the target cannot
 // matter. Prints the cases compared and the mismatches per function and
@@ -25,13 +25,31 @@
 #include "../rounding.h"
 #include "soft_fma.h"
 
-// What is counted: each quantile as a scalar call and in array form, and
-// the fused multiply-add.
-enum { functions = 2, forms = 2 * functions + 1, fma_form = forms - 1 };
-static double (*const scalar[functions])(double, double, double) = {vqr_cdf_flat_Pinv, vqr_cdf_flat_Qinv};
-static void (*const array[functions])(const double *, size_t, double, double,
-                                      double *) = {vqr_cdf_flat_Pinv_array, vqr_cdf_flat_Qinv_array};
-static const char *const form_names[forms] = {"Pinv", "Qinv", "Pinv_array", "Qinv_array", "fma"};
+// The functions of one kind of vector, in the order of its results. The
+// fused multiply-add has no array form.
+enum { most = 3 };
+typedef struct {
+    const char *option;
+    int functions;
+    double (*scalar[most])(double, double, double);
+    void (*array[most])(const double *, size_t, double, double, double *);
+    const char *names[most];
+} Kind;
+
+static const Kind kinds[] = {
+    {"",
+     2,
+     {vqr_cdf_flat_Pinv, vqr_cdf_flat_Qinv},
+     {vqr_cdf_flat_Pinv_array, vqr_cdf_flat_Qinv_array},
+     {"Pinv", "Qinv"}},
+    {"--cdf",
+     3,
+     {vqr_cdf_flat_P, vqr_cdf_flat_Q, vqr_pdf_flat},
+     {vqr_cdf_flat_P_array, vqr_cdf_flat_Q_array, vqr_pdf_flat_array},
+     {"P", "Q", "pdf"}},
+    {"--fma", 1, {vqr_soft_fma}, {NULL}, {"fma"}},
+};
+static const Kind *kind = &kinds[0];
 
 // A result the oracle accepts: exact bits, or any NaN.
 typedef struct {
@@ -39,14 +57,13 @@ typedef struct {
     int any_nan;
 } Want;
 
-// The inputs, and the results per function and mode (the fused
-// multiply-add's in want[0]).
 typedef struct {
     uint64_t in[3];
-    Want want[functions][mode_count];
+    Want want[most][mode_count];
 } Case;
 
-static unsigned long long compared[forms][mode_count], mismatches[forms][mode_count], shown;
+// form f < most: function f's scalar calls; most + f: its array form.
+static unsigned long long compared[2 * most][mode_count], mismatches[2 * most][mode_count], shown;
 
 // A returned double may have passed through an x87 register; an array
 // element has not.
@@ -61,17 +78,17 @@ static int accepts(Want w, uint64_t got, int returned)
 
 static void check(int form, int mode, const Case *c, uint64_t got, const char *how)
 {
-    const Want w = c->want[form == fma_form ? 0 : form % functions][mode];
+    const Want w = c->want[form % most][mode];
     ++compared[form][mode];
-    if (accepts(w, got, form < functions || form == fma_form))
+    if (accepts(w, got, form < most))
         return;
     ++mismatches[form][mode];
     if (++shown > 20)
         return;
-    printf("MISMATCH %s%s, rounding %s: %a %a %a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
+    printf("MISMATCH %s%s%s, rounding %s: %a %a %a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
            "): got %a (%016" PRIx64 "), want ",
-           form_names[form], how, modes[mode].name, from_bits(c->in[0]), from_bits(c->in[1]),
-           from_bits(c->in[2]), c->in[0], c->in[1], c->in[2], from_bits(got), got);
+           kind->names[form % most], form < most ? "" : "_array", how, modes[mode].name, from_bits(c->in[0]),
+           from_bits(c->in[1]), from_bits(c->in[2]), c->in[0], c->in[1], c->in[2], from_bits(got), got);
     if (w.any_nan)
         printf("a NaN\n");
     else
@@ -126,18 +143,17 @@ static void check_array(int f, int mode, const Case *group, size_t n, double *in
     for (size_t i = 0; i < n; ++i)
         in[offset + i] = from_bits(group[i].in[0]);
 
-    array[f](&in[offset], n, a, b, &out[offset + 1]);
+    kind->array[f](&in[offset], n, a, b, &out[offset + 1]);
     for (size_t i = 0; i < n; ++i)
-        check(functions + f, mode, &group[i], bits(out[offset + 1 + i]), "");
+        check(most + f, mode, &group[i], bits(out[offset + 1 + i]), "");
     if (bits(out[offset]) != guard_bits || bits(out[offset + 1 + n]) != guard_bits) {
-        ++mismatches[functions + f][mode];
-        printf("FAILURE %s, rounding %s: wrote outside its output\n", form_names[functions + f],
-               modes[mode].name);
+        ++mismatches[most + f][mode];
+        printf("FAILURE %s_array, rounding %s: wrote outside its output\n", kind->names[f], modes[mode].name);
     }
 
-    array[f](&in[offset], n, a, b, &in[offset]);
+    kind->array[f](&in[offset], n, a, b, &in[offset]);
     for (size_t i = 0; i < n; ++i)
-        check(functions + f, mode, &group[i], bits(in[offset + i]), " in place");
+        check(most + f, mode, &group[i], bits(in[offset + i]), " in place");
 }
 
 static void check_group(const Case *group, size_t n)
@@ -149,13 +165,14 @@ static void check_group(const Case *group, size_t n)
     }
     for (int m = 0; m < mode_count; ++m) {
         fesetround(modes[m].round);
-        for (int f = 0; f < functions; ++f) {
-            for (size_t i = 0; i < n; ++i)
-                check(f, m, &group[i],
-                      bits(scalar[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
-                                     from_bits(group[i].in[2]))),
-                      "");
-            check_array(f, m, group, n, in, out);
+        for (int f = 0; f < kind->functions; ++f) {
+            for (size_t i = 0; i < n; ++i) {
+                const double r = kind->scalar[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
+                                                 from_bits(group[i].in[2]));
+                check(f, m, &group[i], bits(r), "");
+            }
+            if (kind->array[f])
+                check_array(f, m, group, n, in, out);
         }
         fesetround(FE_TONEAREST);
     }
@@ -168,22 +185,27 @@ static void check_group(const Case *group, size_t n)
 static double (*volatile libc_fma)(double, double, double) = fma;
 static unsigned long long libc_fma_wrong[mode_count];
 
-static void check_fma(const Case *c)
+static void compare_libc_fma(const Case *c)
 {
     const double x = from_bits(c->in[0]), y = from_bits(c->in[1]), z = from_bits(c->in[2]);
     for (int m = 0; m < mode_count; ++m) {
         fesetround(modes[m].round);
-        const double r = vqr_soft_fma(x, y, z), theirs = libc_fma(x, y, z);
+        const double theirs = libc_fma(x, y, z);
         fesetround(FE_TONEAREST);
-        check(fma_form, m, c, bits(r), "");
         libc_fma_wrong[m] += !accepts(c->want[0][m], bits(theirs), 1);
     }
 }
 
 int main(int argc, char **argv)
 {
-    const int fma = argc > 1 && strcmp(argv[1], "--fma") == 0;
-    const char *path = argc > 1 + fma ? argv[1 + fma] : NULL;
+    int first = 1;
+    for (size_t k = 1; argc > 1 && k < sizeof kinds / sizeof kinds[0]; ++k)
+        if (strcmp(argv[1], kinds[k].option) == 0) {
+            kind = &kinds[k];
+            first = 2;
+        }
+    const int fma = kind->array[0] == NULL;
+    const char *path = argc > first ? argv[first] : NULL;
     FILE *in = path ? fopen(path, "r") : stdin;
     if (in == NULL) {
         perror(path);
@@ -191,7 +213,7 @@ int main(int argc, char **argv)
     }
     size_t n = 0, capacity = 0;
     Case *group = NULL;
-    char line[512];
+    char line[1024];
     unsigned long long number = 0;
     while (fgets(line, sizeof line, in)) {
         Case c;
@@ -200,15 +222,15 @@ int main(int argc, char **argv)
             printf("%s", line);
             continue;
         }
-        if (!parse(line, &c, fma ? mode_count : functions * mode_count)) {
+        if (!parse(line, &c, kind->functions * mode_count)) {
             printf("line %llu: malformed vector\n", number);
             return 1;
         }
-        if (fma) {
-            check_fma(&c);
-            continue;
-        }
-        if (n > 0 && (c.in[1] != group[0].in[1] || c.in[2] != group[0].in[2])) {
+        if (fma)
+            compare_libc_fma(&c);
+        // Cases with the same bounds form a group (for the fma, each case
+        // is its own).
+        if (n > 0 && (fma || c.in[1] != group[0].in[1] || c.in[2] != group[0].in[2])) {
             check_group(group, n);
             n = 0;
         }
@@ -230,14 +252,16 @@ int main(int argc, char **argv)
         return 1;
     }
     int clean = 1;
-    for (int f = fma ? fma_form : 0; f < (fma ? forms : fma_form); ++f)
+    for (int f = 0; f < 2 * most; ++f)
         for (int m = 0; m < mode_count; ++m) {
-            printf("%s, rounding %s: %llu compared, %llu mismatches\n", form_names[f], modes[m].name,
-                   compared[f][m], mismatches[f][m]);
+            if (f % most >= kind->functions || (f >= most && fma))
+                continue;
+            printf("%s%s, rounding %s: %llu compared, %llu mismatches\n", kind->names[f % most],
+                   f < most ? "" : "_array", modes[m].name, compared[f][m], mismatches[f][m]);
             clean = clean && mismatches[f][m] == 0 && compared[f][m] > 0;
         }
     for (int m = 0; fma && m < mode_count; ++m)
         printf("for comparison, the C library's fma, rounding %s: %llu of %llu wrong\n", modes[m].name,
-               libc_fma_wrong[m], compared[fma_form][m]);
+               libc_fma_wrong[m], compared[0][m]);
     return clean ? 0 : 1;
 }

@@ -1,0 +1,19 @@
+#include <vqr/cdf.h>
+
+#include "export.h"
+#include "flat_cdf.h"
+#include "flat_scalar.h"
+
+#if VQR_IFUNC
+VQR_RESOLVER vqr::Scalar *vqr_resolve_P(unsigned long hwcap)
+{
+    return vqr::choose_scalar<vqr::Cdf<true>>(hwcap);
+}
+extern "C" VQR_EXPORT double vqr_cdf_flat_P(double x, double a, double b) noexcept
+    __attribute__((ifunc("vqr_resolve_P")));
+#else
+extern "C" VQR_EXPORT VQR_SCALAR_TARGET double vqr_cdf_flat_P(double x, double a, double b) noexcept
+{
+    return vqr::scalar<vqr::Cdf<true>>(x, a, b);
+}
+#endif

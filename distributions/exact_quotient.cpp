@@ -1,0 +1,269 @@
+// Every finite double is an integer multiple of 2^-1074, below 2^1024: as
+// integers in units of 2^-1074, differences of doubles fit 2151 bits, and
+// N - c * D for a candidate c = C * 2^G (C < 2^55) is compared as
+// N * 2^-G against C * D (or N against C * D * 2^G), below 2^3300. The
+// candidate comes from the leading bits and is stepped to the largest
+// double c with c * D <= N; the rounding mode then picks c or the next
+// double, to nearest by comparing with the midpoint between them.
+#include "exact_quotient.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "rounding_mode.h"
+
+namespace vqr {
+
+namespace {
+
+constexpr int words = 56; // 3584 bits
+
+struct Big {
+    uint64_t w[words]; // little-endian
+};
+
+uint64_t to_bits(double x) noexcept
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+double from_bits(uint64_t u) noexcept
+{
+    double x;
+    memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// |x| = m * 2^e with e >= -1074 (m < 2^53; the implicit bit included).
+// The pattern of +inf reads as 2^52 * 2^972 = 2^1024, the double after
+// DBL_MAX.
+void decompose(uint64_t bits, uint64_t &m, int &e) noexcept
+{
+    const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    m = bits & ((uint64_t(1) << 52) - 1);
+    if (field == 0) {
+        e = -1074;
+    } else {
+        m |= uint64_t(1) << 52;
+        e = field - 1075;
+    }
+}
+
+// m * 2^shift.
+void place(Big &x, uint64_t m, int shift) noexcept
+{
+    memset(x.w, 0, sizeof x.w);
+    const int word = shift / 64, bit = shift % 64;
+    x.w[word] = m << bit;
+    if (bit != 0 && word + 1 < words)
+        x.w[word + 1] = m >> (64 - bit);
+}
+
+int compare(const Big &x, const Big &y) noexcept
+{
+    for (int i = words - 1; i >= 0; --i)
+        if (x.w[i] != y.w[i])
+            return x.w[i] < y.w[i] ? -1 : 1;
+    return 0;
+}
+
+void add(Big &x, const Big &y) noexcept // x += y
+{
+    uint64_t carry = 0;
+    for (int i = 0; i < words; ++i) {
+        const uint64_t s = x.w[i] + y.w[i];
+        const uint64_t c = s < x.w[i];
+        x.w[i] = s + carry;
+        carry = c | (x.w[i] < s);
+    }
+}
+
+void subtract(Big &x, const Big &y) noexcept // x -= y, x >= y
+{
+    uint64_t borrow = 0;
+    for (int i = 0; i < words; ++i) {
+        const uint64_t d = x.w[i] - y.w[i];
+        const uint64_t b = x.w[i] < y.w[i];
+        x.w[i] = d - borrow;
+        borrow = b | (d < borrow);
+    }
+}
+
+void shift_left(Big &x, int n) noexcept // the result must fit
+{
+    const int word = n / 64, bit = n % 64;
+    for (int i = words - 1; i >= 0; --i) {
+        uint64_t v = i - word >= 0 ? x.w[i - word] << bit : 0;
+        if (bit != 0 && i - word - 1 >= 0)
+            v |= x.w[i - word - 1] >> (64 - bit);
+        x.w[i] = v;
+    }
+}
+
+void multiply64(uint64_t a, uint64_t b, uint64_t &hi, uint64_t &lo) noexcept
+{
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 u128;
+    const u128 p = static_cast<u128>(a) * b;
+    hi = static_cast<uint64_t>(p >> 64);
+    lo = static_cast<uint64_t>(p);
+#else
+    const uint64_t a0 = a & 0xffffffff, a1 = a >> 32, b0 = b & 0xffffffff, b1 = b >> 32;
+    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const uint64_t middle = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+    hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+    lo = (middle << 32) | (p00 & 0xffffffff);
+#endif
+}
+
+void multiply(Big &x, uint64_t c) noexcept // the result must fit
+{
+    uint64_t carry = 0;
+    for (int i = 0; i < words; ++i) {
+        uint64_t hi, lo;
+        multiply64(x.w[i], c, hi, lo);
+        lo += carry;
+        carry = hi + (lo < carry);
+        x.w[i] = lo;
+    }
+}
+
+// The index of the leading bit; x != 0.
+int top_bit(const Big &x) noexcept
+{
+    for (int i = words - 1;; --i)
+        if (x.w[i] != 0)
+            for (int b = 63;; --b)
+                if (x.w[i] >> b & 1)
+                    return 64 * i + b;
+}
+
+// 64 bits of x from bit `top` down.
+uint64_t leading(const Big &x, int top) noexcept
+{
+    const int low = top - 63;
+    if (low <= 0)
+        return x.w[0] << -low;
+    const int word = low / 64, bit = low % 64;
+    uint64_t v = x.w[word] >> bit;
+    if (bit != 0 && word + 1 < words)
+        v |= x.w[word + 1] << (64 - bit);
+    return v;
+}
+
+// |x - y| for finite doubles, in units of 2^-1074.
+void difference(double x, double y, Big &d) noexcept
+{
+    const uint64_t bx = to_bits(x), by = to_bits(y);
+    uint64_t mx, my;
+    int ex, ey;
+    decompose(bx, mx, ex);
+    decompose(by, my, ey);
+    Big other;
+    place(d, mx, ex + 1074);
+    place(other, my, ey + 1074);
+    if ((bx >> 63) != (by >> 63)) {
+        add(d, other);
+    } else if (compare(d, other) >= 0) {
+        subtract(d, other);
+    } else {
+        subtract(other, d);
+        d = other;
+    }
+}
+
+// The sign of N - (m * 2^e) * D.
+int residual_sign(const Big &n, const Big &d, uint64_t m, int e) noexcept
+{
+    Big left = n, right = d;
+    multiply(right, m);
+    if (e >= 0)
+        shift_left(right, e);
+    else
+        shift_left(left, -e);
+    return compare(left, right);
+}
+
+int residual_sign(const Big &n, const Big &d, uint64_t bits) noexcept
+{
+    uint64_t m;
+    int e;
+    decompose(bits, m, e);
+    return residual_sign(n, d, m, e);
+}
+
+// 2^k for -1022 <= k <= 1023.
+double power_of_two(int k) noexcept
+{
+    return from_bits(static_cast<uint64_t>(k + 1023) << 52);
+}
+
+// Some double near N / D, in [0, DBL_MAX].
+uint64_t estimate(const Big &n, const Big &d) noexcept
+{
+    const int tn = top_bit(n), td = top_bit(d), e = tn - td;
+    if (e > 1025)
+        return 0x7fefffffffffffff;
+    if (e < -1140)
+        return 0;
+    // Top bits as doubles in [2^63, 2^64); the shifts keep them in range.
+    double q = static_cast<double>(leading(n, tn)) / static_cast<double>(leading(d, td));
+    for (int k = e; k != 0;) {
+        const int step = k > 1000 ? 1000 : k < -1000 ? -1000 : k;
+        q *= power_of_two(step);
+        k -= step;
+    }
+    const uint64_t b = to_bits(q);
+    return b > 0x7fefffffffffffff ? 0x7fefffffffffffff : b;
+}
+
+// DBL_MAX * 2: +inf, or DBL_MAX toward zero and downward, with "overflow".
+double overflow() noexcept
+{
+    volatile double largest = 0x1.fffffffffffffp1023;
+    return largest * 2;
+}
+
+} // namespace
+
+double exact_quotient(double u, double v, double s, double t) noexcept
+{
+    Big n, d;
+    difference(u, v, n);
+    difference(s, t, d);
+    // c: the largest double with c * D <= N (the quotient is positive);
+    // the pattern after DBL_MAX stands for 2^1024.
+    uint64_t c = estimate(n, d);
+    while (c > 0 && residual_sign(n, d, c) < 0)
+        --c;
+    while (c < 0x7ff0000000000000 && residual_sign(n, d, c + 1) >= 0)
+        ++c;
+    if (c == 0x7ff0000000000000)
+        return overflow();
+    uint64_t m;
+    int e;
+    decompose(c, m, e);
+    const int at_c = residual_sign(n, d, m, e);
+    if (at_c == 0)
+        return from_bits(c);
+    bool up = false;
+    switch (rounding_mode()) {
+    case Mode::nearest: {
+        const int at_midpoint = residual_sign(n, d, 2 * m + 1, e - 1);
+        up = at_midpoint > 0 || (at_midpoint == 0 && (c & 1));
+        break;
+    }
+    case Mode::upward:
+        up = true;
+        break;
+    default:
+        break;
+    }
+    if (up && c + 1 == 0x7ff0000000000000)
+        return overflow();
+    return from_bits(up ? c + 1 : c);
+}
+
+} // namespace vqr

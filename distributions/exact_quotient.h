@@ -1,0 +1,16 @@
+// (u - v) / (s - t) for finite doubles, rounded once in the caller's
+// rounding mode, by integer arithmetic on the exact differences: the slow
+// path for the quotients that floating-point arithmetic cannot round
+// reliably (near a rounding boundary, exact, subnormal, or from operands
+// whose differences could overflow). The exact quotient must be positive;
+// a result above DBL_MAX overflows as the rounding mode says.
+#ifndef VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
+#define VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
+
+namespace vqr {
+
+double exact_quotient(double u, double v, double s, double t) noexcept;
+
+} // namespace vqr
+
+#endif

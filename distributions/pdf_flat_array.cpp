@@ -1,0 +1,20 @@
+#include <vqr/cdf.h>
+
+#include "export.h"
+#include "flat_cdf_array.h"
+
+#if VQR_IFUNC
+VQR_RESOLVER vqr::Array *vqr_resolve_pdf_array(unsigned long hwcap)
+{
+    return vqr::choose_elementwise<vqr::Pdf>(hwcap);
+}
+extern "C" VQR_EXPORT void vqr_pdf_flat_array(const double *x, size_t n, double a, double b,
+                                              double *out) noexcept
+    __attribute__((ifunc("vqr_resolve_pdf_array")));
+#else
+extern "C" VQR_EXPORT void vqr_pdf_flat_array(const double *x, size_t n, double a, double b,
+                                              double *out) noexcept
+{
+    vqr::each<vqr::Pdf>(x, n, a, b, out);
+}
+#endif
