@@ -1,0 +1,192 @@
+// Bit-exact checks of the flat CDFs and density in all four rounding modes,
+// and of the exception flags they may raise. Each expected value is the
+// exact quotient rounded once in the mode of its column.
+
+#include <vqr/cdf.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfenv>
+#include <cfloat>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+#include "rounding.h"
+
+namespace {
+
+using Function = double (*)(double, double, double) noexcept;
+using ArrayFunction = void (*)(const double *, size_t, double, double, double *) noexcept;
+
+constexpr std::uint64_t any_nan = 0x7ff8dead0000beef;
+using Expected = std::array<std::uint64_t, 4>;
+
+Expected same(double x)
+{
+    return {bits(x), bits(x), bits(x), bits(x)};
+}
+Expected by_mode(double nearest, double down, double up, double zero)
+{
+    return {bits(nearest), bits(down), bits(up), bits(zero)};
+}
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double max = DBL_MAX;
+constexpr double tiny = 0x1p-1074;
+const double qnan = from_bits(0x7ff800000000abcd);
+const Expected nan = {any_nan, any_nan, any_nan, any_nan};
+
+const auto P = vqr_cdf_flat_P;
+const auto Q = vqr_cdf_flat_Q;
+const auto pdf = vqr_pdf_flat;
+
+struct Case {
+    const char *what;
+    Function f;
+    double x, a, b;
+    Expected expected;
+    int may_raise; // beyond inexact and underflow
+};
+
+const Case cases[] = {
+    {"P at a", P, 2, 2, 5, same(0.0), 0},
+    {"P at b", P, 5, 2, 5, same(1), 0},
+    {"P at -0 with a = +0", P, -0.0, 0.0, 1, same(0.0), 0},
+    {"Q at a", Q, 2, 2, 5, same(1), 0},
+    {"Q at b", Q, 5, 2, 5, same(0.0), 0},
+    {"P below and above", P, -inf, 0, 1, same(0.0), 0},
+    {"P above", P, inf, 0, 1, same(1), 0},
+    {"Q below", Q, -inf, 0, 1, same(1), 0},
+    {"P exact", P, 2.5, 0, 10, same(0.25), 0},
+    {"P rounds once", P, 1, 0, 3,
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+    {"Q rounds once", Q, 2, 0, 3,
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+    {"P reversed bounds", P, 8, 10, 2, same(0.25), 0},
+    {"P reversed, at a", P, 10, 10, 2, same(0.0), 0},
+    {"P reversed, beyond b", P, 1, 10, 2, same(1), 0},
+    {"Q reversed bounds", Q, 8, 10, 2, same(0.75), 0},
+    {"Q keeps its digits next to b", Q, 0x1.fffffffffffffp-1, 0, 1, same(0x1p-53), 0},
+    {"P of a point mass, below", P, 0.5, 1, 1, same(0.0), 0},
+    {"P of a point mass, at it", P, 1, 1, 1, same(1), 0},
+    {"Q of a point mass, below", Q, 0.5, 1, 1, same(1), 0},
+    {"Q of a point mass, at it", Q, 1, 1, 1, same(0.0), 0},
+    {"pdf of a point mass", pdf, 1, 1, 1, same(inf), FE_DIVBYZERO},
+    {"pdf beside a point mass", pdf, 2, 1, 1, same(0.0), 0},
+    {"pdf inside", pdf, 0.5, 0, 3,
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+    {"pdf at the ends", pdf, 3, 0, 3,
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+    {"pdf outside", pdf, 3.5, 0, 3, same(0.0), 0},
+    {"pdf reversed", pdf, 1, 3, 0,
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+    {"P widest bounds", P, 0, -max, max, same(0.5), 0},
+    {"Q widest bounds", Q, 0x1p1000, -max, max,
+     by_mode(0x1.fffffep-2, 0x1.fffffdfffffffp-2, 0x1.fffffep-2, 0x1.fffffdfffffffp-2), 0},
+    {"pdf widest bounds: a subnormal", pdf, 0, -max, max,
+     by_mode(0x1p-1025, 0x1p-1025, 0x1p-1025 + tiny, 0x1p-1025), 0},
+    {"pdf overflows only where 1 / width does", pdf, 0, 0, tiny, by_mode(inf, max, inf, max), FE_OVERFLOW},
+    {"P a subnormal tie", P, tiny, 0, 2, by_mode(0.0, 0.0, tiny, 0.0), 0},
+    {"P a hair above a double", P, 0.5, -0x1p-1074, 1, by_mode(0.5, 0.5, 0x1.0000000000001p-1, 0.5), 0},
+    {"P NaN x", P, qnan, 0, 1, nan, FE_INVALID},
+    {"Q NaN a", Q, 0.5, qnan, 1, nan, FE_INVALID},
+    {"pdf NaN b", pdf, 0.5, 0, qnan, nan, FE_INVALID},
+    {"P infinite bound", P, 0.5, 0, inf, nan, FE_INVALID},
+    {"pdf infinite bound", pdf, 0.5, -inf, 1, nan, FE_INVALID},
+};
+
+class RoundingMode {
+public:
+    explicit RoundingMode(int round) : saved_(std::fegetround()) { std::fesetround(round); }
+    ~RoundingMode() { std::fesetround(saved_); }
+    RoundingMode(const RoundingMode &) = delete;
+    RoundingMode &operator=(const RoundingMode &) = delete;
+
+private:
+    int saved_;
+};
+
+std::string show(std::uint64_t u)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a (0x%016" PRIx64 ")", from_bits(u), u);
+    return text;
+}
+
+::testing::AssertionResult same_result(std::uint64_t got, std::uint64_t want)
+{
+    if (want == any_nan ? is_nan(got) : got == want)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got " << show(got) << ", want " << (want == any_nan ? std::string("a NaN") : show(want));
+}
+
+ArrayFunction array_of(Function f)
+{
+    return f == P ? vqr_cdf_flat_P_array : f == Q ? vqr_cdf_flat_Q_array : vqr_pdf_flat_array;
+}
+
+TEST(FlatCdf, TableInEveryRoundingMode)
+{
+    for (const Case &c : cases)
+        for (int mode = 0; mode < mode_count; ++mode) {
+            SCOPED_TRACE(std::string(c.what) + ", rounding " + modes[mode].name);
+            const RoundingMode rounding(modes[mode].round);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const double r = c.f(c.x, c.a, c.b);
+            const int raised = std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+            EXPECT_TRUE(same_result(bits(r), c.expected[mode]));
+            EXPECT_EQ(raised & ~c.may_raise, 0) << "raised flags " << raised;
+            EXPECT_EQ(std::fegetround(), modes[mode].round);
+            double x[5] = {c.x, c.x, c.x, c.x, c.x}, out[5];
+            array_of(c.f)(x, 5, c.a, c.b, out);
+            array_of(c.f)(x, 5, c.a, c.b, x);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_TRUE(same_result(bits(out[i]), c.expected[mode])) << "array element " << i;
+                EXPECT_TRUE(same_result(bits(x[i]), c.expected[mode])) << "in place, element " << i;
+            }
+        }
+}
+
+// Every length up to 64, from a start off any vector alignment, with
+// elements inside, at and beyond the ends and NaN: each element is the
+// scalar result, and nothing past the end is written.
+TEST(FlatCdf, ArrayMatchesScalarAtEveryLength)
+{
+    const std::uint64_t guard = 0x7ff4deadbeef0001;
+    const double a = 7.25, b = -3;
+    std::uint64_t state = 3;
+    for (std::size_t n = 1; n <= 64; ++n) {
+        std::vector<double> x(n + 3);
+        for (std::size_t i = 0; i < n; ++i) {
+            state = state * 6364136223846793005 + 1442695040888963407;
+            const double u = static_cast<double>(state >> 11) * 0x1p-53;
+            x[i + 3] = i % 11 == 3 ? a : i % 13 == 5 ? b : i % 17 == 7 ? qnan : -4 + 12 * u;
+        }
+        for (int mode = 0; mode < mode_count; ++mode) {
+            const RoundingMode rounding(modes[mode].round);
+            for (Function f : {P, Q, pdf}) {
+                std::vector<double> out(n + 2, from_bits(guard));
+                array_of(f)(&x[3], n, a, b, &out[1]);
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    wrong += !same_result(bits(out[i + 1]),
+                                          is_nan(bits(x[i + 3])) ? any_nan : bits(f(x[i + 3], a, b)));
+                EXPECT_EQ(wrong, 0u) << "n = " << n << ", rounding " << modes[mode].name;
+                EXPECT_EQ(bits(out[0]), guard);
+                EXPECT_EQ(bits(out[n + 1]), guard);
+            }
+        }
+    }
+    vqr_cdf_flat_P_array(nullptr, 0, 1, 2, nullptr);
+    vqr_cdf_flat_Q_array(nullptr, 0, 1, 2, nullptr);
+    vqr_pdf_flat_array(nullptr, 0, 1, 2, nullptr);
+}
+
+} // namespace
