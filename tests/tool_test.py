@@ -43,6 +43,15 @@ class Arguments(unittest.TestCase):
             (["Pinv", "1", "0", "0.000001"], "0.000001"),
             (["Pinv", "1", "0", "1.5e-7"], "1.5e-07"),
             (["--", "Pinv", "-1", "0", "1"], "-1"),
+            (["P", "2.5", "0", "10"], "0.25"),
+            (["P", "8", "10", "2"], "0.25"),
+            (["P", "-inf", "0", "1"], "0"),
+            (["Q", "0x1.fffffffffffffp-1", "0", "1"], "1.1102230246251565e-16"),
+            (["Q", "1", "1", "1"], "0"),
+            (["--hex", "P", "1", "0", "3"], "0x1.5555555555555p-2"),
+            (["pdf", "0", "-1.7976931348623157e308", "1.7976931348623157e308"], "2.781342323134e-309"),
+            (["pdf", "4", "0", "3"], "0"),
+            (["pdf", "1", "1", "1"], "inf"),
         ]
         for args, want in cases:
             with self.subTest(args=args):
@@ -58,6 +67,7 @@ class Arguments(unittest.TestCase):
         cases = [
             (["Pinv", "abc", "0", "1"], 'P: not a number: "abc"'),
             (["Qinv", "0.5", "1e", "1"], 'a: not a number: "1e"'),
+            (["pdf", "one", "0", "1"], 'x: not a number: "one"'),
             (["Pinv", "0.5", "0", ""], 'b: not a number: ""'),
             (["Pinv", "0.5", "0", "1,5"], 'b: not a number: "1,5"'),
             (["Pinv", "0.5", "0", "\x1b[2J"], 'b: not a number: "\\x1b[2J"'),
@@ -74,6 +84,7 @@ class Arguments(unittest.TestCase):
             ["Pinv", "0.5", "0"],
             ["Pinv", "0.5", "0", "1", "2"],
             ["pinv", "0.5", "0", "1"],
+            ["cdf", "0.5", "0", "1"],
             ["--hexx", "Pinv", "0.5", "0", "1"],
             ["Pinv", "0.5", "-", "1"],
         ]
@@ -112,6 +123,11 @@ class Streaming(unittest.TestCase):
             with self.subTest(stdin=stdin):
                 r = run("Pinv", "-", "0", "10", stdin=stdin)
                 self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, want, b""))
+
+    def test_cdf_lines(self):
+        r = run("Q", "-", "10", "0", stdin=b"0\n2.5\n-1\nnan\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertRegex(r.stdout.decode(), r"^0\n0\.25\n0\n-?nan\n$")
 
     def test_many_lines_cross_buffer_boundaries(self):
         # P = i/1024 on [0, 1024] is exactly i, so every line can be checked.

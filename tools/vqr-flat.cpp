@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -21,18 +22,29 @@ namespace {
 
 const char usage_text[] =
     "Usage: vqr-flat [--hex] Pinv P a b\n"
-    "       vqr-flat [--hex] Qinv Q a b\n";
+    "       vqr-flat [--hex] Qinv Q a b\n"
+    "       vqr-flat [--hex] P x a b\n"
+    "       vqr-flat [--hex] Q x a b\n"
+    "       vqr-flat [--hex] pdf x a b\n";
 
 const char help_text[] =
     "\n"
-    "Prints the quantile of the flat (continuous uniform) distribution whose\n"
-    "values run from a to b. Pinv takes the lower-tail probability P: the\n"
-    "result is a at P = 0 and b at P = 1. Qinv takes the upper-tail\n"
-    "probability Q: the result is a at Q = 1 and b at Q = 0. Between, the\n"
-    "result moves along a straight line, and beyond [0, 1] it goes on along\n"
-    "the same line. a may be greater than b.\n"
+    "Prints a function of the flat (continuous uniform) distribution whose\n"
+    "values run from a to b; a may be greater than b.\n"
     "\n"
-    "With - in place of the probability, reads one probability a line from\n"
+    "Pinv takes the lower-tail probability P: the result is a at P = 0 and b\n"
+    "at P = 1. Qinv takes the upper-tail probability Q: the result is a at\n"
+    "Q = 1 and b at Q = 0. Between, the result moves along a straight line,\n"
+    "and beyond [0, 1] it goes on along the same line.\n"
+    "\n"
+    "P is the lower-tail probability of x, (x - a) / (b - a) correctly\n"
+    "rounded: 0 from a outward, 1 from b outward. Q is the upper-tail\n"
+    "probability, (b - x) / (b - a), computed as itself, not as 1 - P. pdf is\n"
+    "the density, 1 / |b - a| between a and b (both included) and 0 outside.\n"
+    "Where a = b, P is 0 below a and 1 from a on, Q the reverse, and pdf is\n"
+    "inf at a.\n"
+    "\n"
+    "With - in place of the first number, reads one such number a line from\n"
     "standard input and writes one result a line, as the lines arrive.\n"
     "\n"
     "Numbers are read as C's strtod reads them: decimal (2.5, -1e-3),\n"
@@ -54,7 +66,7 @@ const char help_text[] =
 
 const char *program = "vqr-flat";
 
-using Quantile = double (*)(double, double, double) noexcept;
+using Function = double (*)(double, double, double) noexcept;
 
 enum class Style { shortest, hex };
 
@@ -199,11 +211,11 @@ int bad_line(unsigned long long line, const char *what, std::string_view text)
     return bad_input("line " + std::to_string(line), what, text);
 }
 
-// One probability a line in, one result a line out. Whatever has been
+// One number a line in, one result a line out. Whatever has been
 // computed is written out before each read that may wait, so results follow
 // their lines at once when the input comes from a pipe or a person, and in
 // large blocks when it comes from a file.
-int stream(Quantile quantile, double a, double b, Style style)
+int stream(Function function, double a, double b, Style style)
 {
     static char buffer[1 << 16];
     static_assert(sizeof buffer > max_line + 1, "a whole line and its NUL must fit");
@@ -240,7 +252,7 @@ int stream(Quantile quantile, double a, double b, Style style)
         double p;
         if (!parse_number(text, p))
             return bad_line(line, "not a number", text);
-        output.put(quantile(p, a, b), style);
+        output.put(function(p, a, b), style);
         begin += length + (newline != nullptr ? 1 : 0);
     }
     return output.flush() ? 0 : write_error();
@@ -293,28 +305,37 @@ int main(int argc, char **argv)
     if (count < 4)
         return usage_error(count == 0 ? "no function given" : "too few arguments", nullptr);
 
-    Quantile quantile;
-    if (std::strcmp(args[0], "Pinv") == 0)
-        quantile = vqr_cdf_flat_Pinv;
-    else if (std::strcmp(args[0], "Qinv") == 0)
-        quantile = vqr_cdf_flat_Qinv;
-    else
-        return usage_error("unknown function (Pinv or Qinv)", args[0]);
+    // The functions, and the name of each one's first argument.
+    const struct {
+        const char *name;
+        Function function;
+        const char *first;
+    } functions[] = {{"Pinv", vqr_cdf_flat_Pinv, "P"},
+                     {"Qinv", vqr_cdf_flat_Qinv, "Q"},
+                     {"P", vqr_cdf_flat_P, "x"},
+                     {"Q", vqr_cdf_flat_Q, "x"},
+                     {"pdf", vqr_pdf_flat, "x"}};
+    const auto *chosen = std::end(functions);
+    for (const auto &f : functions)
+        if (std::strcmp(args[0], f.name) == 0)
+            chosen = &f;
+    if (chosen == std::end(functions))
+        return usage_error("unknown function (Pinv, Qinv, P, Q or pdf)", args[0]);
 
     const bool streaming = std::strcmp(args[1], "-") == 0;
-    const char *const names[] = {nullptr, quantile == vqr_cdf_flat_Pinv ? "P" : "Q", "a", "b"};
+    const char *const names[] = {nullptr, chosen->first, "a", "b"};
     double values[4];
     for (int i = 1; i < 4; ++i) {
         if (i == 1 && streaming)
             continue;
         if (std::strcmp(args[i], "-") == 0)
-            return usage_error("only the probability can be read from standard input", nullptr);
+            return usage_error("only the first number can be read from standard input", nullptr);
         if (!parse_number(args[i], values[i]))
             return bad_input(names[i], "not a number", args[i]);
     }
 
     if (streaming)
-        return stream(quantile, values[2], values[3], style);
-    output.put(quantile(values[1], values[2], values[3]), style);
+        return stream(chosen->function, values[2], values[3], style);
+    output.put(chosen->function(values[1], values[2], values[3]), style);
     return output.flush() ? 0 : write_error();
 }
