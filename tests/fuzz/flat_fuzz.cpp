@@ -1,5 +1,6 @@
-// libFuzzer target: any 25 bytes are a probability, two bounds and a
-// rounding mode; both functions must give the MPFR model's bits.
+// libFuzzer target: any 25 bytes are three doubles and a rounding mode;
+// as (probability, a, b) the quantiles, and as (x, a, b) the CDFs and the
+// density, must give the MPFR model's bits.
 #include <vqr/cdf.h>
 
 #include <cfenv>
@@ -35,11 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto r = static_cast<oracle::Rounding>(mode);
 
     std::fesetround(modes[mode].round);
-    const double x = vqr_cdf_flat_Pinv(v[0], v[1], v[2]);
-    const double y = vqr_cdf_flat_Qinv(v[0], v[1], v[2]);
+    const double got[] = {vqr_cdf_flat_Pinv(v[0], v[1], v[2]), vqr_cdf_flat_Qinv(v[0], v[1], v[2]),
+                          vqr_cdf_flat_P(v[0], v[1], v[2]), vqr_cdf_flat_Q(v[0], v[1], v[2]),
+                          vqr_pdf_flat(v[0], v[1], v[2])};
     std::fesetround(FE_TONEAREST);
 
-    compare("Pinv", x, oracle::Pinv(v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
-    compare("Qinv", y, oracle::Qinv(v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
+    const char *const names[] = {"Pinv", "Qinv", "P", "Q", "pdf"};
+    oracle::Result (*const model[])(double, double, double, oracle::Rounding) = {
+        oracle::Pinv, oracle::Qinv, oracle::P, oracle::Q, oracle::pdf};
+    for (int f = 0; f < 5; ++f)
+        compare(names[f], got[f], model[f](v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
     return 0;
 }
