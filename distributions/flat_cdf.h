@@ -10,10 +10,12 @@
 // them, in q1's binade and the ones beside it) are multiples of a quarter
 // ulp of q1. Where q1 + q2 lies more than 2^-20 quarter ulps from any such
 // multiple, the exact quotient and q1 + q2 round alike in every mode, and
-// the one addition q1 + q2 rounds it in the caller's. Everything else
-// (near a boundary or exactly on one, results outside [2^-960, 2^960],
-// operands that could overflow a difference) is rounded exactly, in
-// integers (exact_quotient.cpp).
+// the one addition q1 + q2 rounds it in the caller's. Near a boundary, or
+// on one, a quotient of exact differences is decided to nearest by the
+// sign of its exact remainder. Everything else (near a boundary with inexact
+// differences, results outside [2^-960, 2^960], operands that could
+// overflow a difference) is rounded exactly, in integers
+// (exact_quotient.cpp).
 #ifndef VQR_DISTRIBUTIONS_FLAT_CDF_H
 #define VQR_DISTRIBUTIONS_FLAT_CDF_H
 
@@ -22,6 +24,7 @@
 
 #include "exact_quotient.h"
 #include "flat_kernel.h"
+#include "rounding_mode.h"
 
 namespace vqr {
 
@@ -71,14 +74,27 @@ template <Fma fma> VQR_KERNEL double quotient(double u, double v, double s, doub
         if (magnitude(n.hi) > 0x1p-960 && q1 > 0x1p-960 && q1 < 0x1p960) {
             const double r = fused<fma>(-q1, d.hi, n.hi);
             const double q2 = (r + (n.lo - q1 * d.lo)) / d.hi;
-            // q2 in quarter ulps of q1, and its distance from the nearest
-            // whole number of them.
+            // q2 in quarter ulps of q1, and the nearest whole number of them.
             const double quarter = double_of((bits_of(q1) & 0x7ff0000000000000) - (uint64_t(54) << 52));
             const double y = q2 / quarter;
             if (magnitude(y) < 64) {
-                const double f = magnitude(y - static_cast<double>(static_cast<int>(y)));
-                if (f > 0x1p-20 && f < 1 - 0x1p-20)
+                const double k = static_cast<double>(static_cast<int>(y)), f = y - k;
+                const double nearest = f > 0.5 ? k + 1 : f < -0.5 ? k - 1 : k;
+                if (magnitude(y - nearest) > 0x1p-20)
                     return q1 + q2;
+                // Near q1 + nearest quarters. With both differences exact,
+                // r is N - q1 D exactly, and one more fused multiply-add
+                // gives the sign of N - (q1 + nearest quarters) D: the
+                // quotient is q1 itself, or lies on a known side, where half
+                // a quarter more or less stands for it. Only to nearest does
+                // lo == 0 prove a difference exact.
+                if (n.lo == 0 && d.lo == 0 && rounding_mode() == Mode::nearest) {
+                    const double side = fused<fma>(-nearest * quarter, d.hi, r);
+                    if (side == 0 && nearest == 0)
+                        return q1;
+                    if (side != 0)
+                        return q1 + (nearest + (side > 0 ? 0.5 : -0.5)) * quarter;
+                }
             }
         }
     }
