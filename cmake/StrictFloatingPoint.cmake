@@ -21,8 +21,9 @@
 # element and then select the bound where one is due, which may raise
 # exception flags, so -fno-trapping-math loses nothing; and -fno-rounding-math
 # only allows folding that assumes rounding to nearest, of which a loop over
-# run-time operands and the constants 0 and 1 (compared, and 1 - p) has
-# none. The oracle checks their bits in all four rounding modes.
+# run-time operands and the constants 0 and 1 (compared, and 1 - p) or
+# powers of two (scaling exactly) has none. The oracle checks their bits in
+# all four rounding modes.
 #
 # On 32-bit x86 the x87 unit would compute in extended precision and round
 # each result twice, once to 64 bits and again to 53; SSE2 rounds once.

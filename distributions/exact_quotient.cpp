@@ -1,5 +1,6 @@
 // Every finite double is an integer multiple of 2^-1074, below 2^1024: as
-// integers in units of 2^-1074, differences of doubles fit 2151 bits, and
+// integers in units of the smallest operand's last place (2^-1074 at the
+// least), differences of doubles fit 2151 bits, and
 // N - c * D for a candidate c = C * 2^G (C < 2^55) is compared as
 // N * 2^-G against C * D (or N against C * D * 2^G), below 2^3300. The
 // candidate comes from the leading bits and is stepped to the largest
@@ -18,9 +19,30 @@ namespace {
 
 constexpr int words = 56; // 3584 bits
 
+// A natural number in words w[0, size), little-endian; the words from size
+// on are zero and never read.
 struct Big {
-    uint64_t w[words]; // little-endian
+    int size;
+    uint64_t w[words];
 };
+
+void copy(Big &to, const Big &from) noexcept
+{
+    to.size = from.size;
+    for (int i = 0; i < from.size; ++i)
+        to.w[i] = from.w[i];
+}
+
+uint64_t word(const Big &x, int i) noexcept
+{
+    return i < x.size ? x.w[i] : 0;
+}
+
+void trim(Big &x) noexcept
+{
+    while (x.size > 0 && x.w[x.size - 1] == 0)
+        --x.size;
+}
 
 uint64_t to_bits(double x) noexcept
 {
@@ -51,55 +73,66 @@ void decompose(uint64_t bits, uint64_t &m, int &e) noexcept
     }
 }
 
-// m * 2^shift.
+// m * 2^shift; shift >= 0 unless m is 0.
 void place(Big &x, uint64_t m, int shift) noexcept
 {
-    memset(x.w, 0, sizeof x.w);
-    const int word = shift / 64, bit = shift % 64;
-    x.w[word] = m << bit;
-    if (bit != 0 && word + 1 < words)
-        x.w[word + 1] = m >> (64 - bit);
+    x.size = 0;
+    if (m == 0)
+        return;
+    const int at = shift / 64, bit = shift % 64;
+    x.size = at + 2;
+    for (int i = 0; i < x.size; ++i)
+        x.w[i] = 0;
+    x.w[at] = m << bit;
+    x.w[at + 1] = bit != 0 ? m >> (64 - bit) : 0;
+    trim(x);
 }
 
 int compare(const Big &x, const Big &y) noexcept
 {
-    for (int i = words - 1; i >= 0; --i)
-        if (x.w[i] != y.w[i])
-            return x.w[i] < y.w[i] ? -1 : 1;
+    for (int i = (x.size > y.size ? x.size : y.size) - 1; i >= 0; --i)
+        if (word(x, i) != word(y, i))
+            return word(x, i) < word(y, i) ? -1 : 1;
     return 0;
 }
 
 void add(Big &x, const Big &y) noexcept // x += y
 {
+    const int n = (x.size > y.size ? x.size : y.size) + 1;
     uint64_t carry = 0;
-    for (int i = 0; i < words; ++i) {
-        const uint64_t s = x.w[i] + y.w[i];
-        const uint64_t c = s < x.w[i];
+    for (int i = 0; i < n; ++i) {
+        const uint64_t xi = word(x, i), s = xi + word(y, i);
+        const uint64_t c = s < xi;
         x.w[i] = s + carry;
         carry = c | (x.w[i] < s);
     }
+    x.size = n;
+    trim(x);
 }
 
 void subtract(Big &x, const Big &y) noexcept // x -= y, x >= y
 {
     uint64_t borrow = 0;
-    for (int i = 0; i < words; ++i) {
-        const uint64_t d = x.w[i] - y.w[i];
-        const uint64_t b = x.w[i] < y.w[i];
+    for (int i = 0; i < x.size; ++i) {
+        const uint64_t yi = word(y, i), d = x.w[i] - yi;
+        const uint64_t b = x.w[i] < yi;
         x.w[i] = d - borrow;
         borrow = b | (d < borrow);
     }
+    trim(x);
 }
 
 void shift_left(Big &x, int n) noexcept // the result must fit
 {
-    const int word = n / 64, bit = n % 64;
-    for (int i = words - 1; i >= 0; --i) {
-        uint64_t v = i - word >= 0 ? x.w[i - word] << bit : 0;
-        if (bit != 0 && i - word - 1 >= 0)
-            v |= x.w[i - word - 1] >> (64 - bit);
+    const int at = n / 64, bit = n % 64, size = x.size + at + 1;
+    for (int i = size - 1; i >= 0; --i) {
+        uint64_t v = i - at >= 0 ? word(x, i - at) << bit : 0;
+        if (bit != 0 && i - at - 1 >= 0)
+            v |= word(x, i - at - 1) >> (64 - bit);
         x.w[i] = v;
     }
+    x.size = size;
+    trim(x);
 }
 
 void multiply64(uint64_t a, uint64_t b, uint64_t &hi, uint64_t &lo) noexcept
@@ -121,23 +154,25 @@ void multiply64(uint64_t a, uint64_t b, uint64_t &hi, uint64_t &lo) noexcept
 void multiply(Big &x, uint64_t c) noexcept // the result must fit
 {
     uint64_t carry = 0;
-    for (int i = 0; i < words; ++i) {
+    for (int i = 0; i < x.size; ++i) {
         uint64_t hi, lo;
         multiply64(x.w[i], c, hi, lo);
         lo += carry;
         carry = hi + (lo < carry);
         x.w[i] = lo;
     }
+    x.w[x.size++] = carry;
+    trim(x);
 }
 
 // The index of the leading bit; x != 0.
 int top_bit(const Big &x) noexcept
 {
-    for (int i = words - 1;; --i)
-        if (x.w[i] != 0)
-            for (int b = 63;; --b)
-                if (x.w[i] >> b & 1)
-                    return 64 * i + b;
+    const uint64_t top = x.w[x.size - 1];
+    int b = 63;
+    while (!(top >> b & 1))
+        --b;
+    return 64 * (x.size - 1) + b;
 }
 
 // 64 bits of x from bit `top` down.
@@ -145,16 +180,16 @@ uint64_t leading(const Big &x, int top) noexcept
 {
     const int low = top - 63;
     if (low <= 0)
-        return x.w[0] << -low;
-    const int word = low / 64, bit = low % 64;
-    uint64_t v = x.w[word] >> bit;
-    if (bit != 0 && word + 1 < words)
-        v |= x.w[word + 1] << (64 - bit);
+        return word(x, 0) << -low;
+    const int at = low / 64, bit = low % 64;
+    uint64_t v = word(x, at) >> bit;
+    if (bit != 0)
+        v |= word(x, at + 1) << (64 - bit);
     return v;
 }
 
-// |x - y| for finite doubles, in units of 2^-1074.
-void difference(double x, double y, Big &d) noexcept
+// |x - y| for finite doubles, in units of 2^unit, which divides both.
+void difference(double x, double y, int unit, Big &d) noexcept
 {
     const uint64_t bx = to_bits(x), by = to_bits(y);
     uint64_t mx, my;
@@ -162,22 +197,33 @@ void difference(double x, double y, Big &d) noexcept
     decompose(bx, mx, ex);
     decompose(by, my, ey);
     Big other;
-    place(d, mx, ex + 1074);
-    place(other, my, ey + 1074);
+    place(d, mx, ex - unit);
+    place(other, my, ey - unit);
     if ((bx >> 63) != (by >> 63)) {
         add(d, other);
     } else if (compare(d, other) >= 0) {
         subtract(d, other);
     } else {
         subtract(other, d);
-        d = other;
+        copy(d, other);
     }
+}
+
+// The exponent of x's last place; zeros have none that matters.
+int exponent(double x) noexcept
+{
+    uint64_t m;
+    int e;
+    decompose(to_bits(x), m, e);
+    return m == 0 ? 1024 : e;
 }
 
 // The sign of N - (m * 2^e) * D.
 int residual_sign(const Big &n, const Big &d, uint64_t m, int e) noexcept
 {
-    Big left = n, right = d;
+    Big left, right;
+    copy(left, n);
+    copy(right, d);
     multiply(right, m);
     if (e >= 0)
         shift_left(right, e);
@@ -230,9 +276,13 @@ double overflow() noexcept
 
 double exact_quotient(double u, double v, double s, double t) noexcept
 {
+    // The smallest exponent among the operands is the unit: ordinary
+    // operands make numbers of a few words.
+    const int eu = exponent(u), ev = exponent(v), es = exponent(s), et = exponent(t);
+    const int e1 = eu < ev ? eu : ev, e2 = es < et ? es : et, unit = e1 < e2 ? e1 : e2;
     Big n, d;
-    difference(u, v, n);
-    difference(s, t, d);
+    difference(u, v, unit, n);
+    difference(s, t, unit, d);
     // c: the largest double with c * D <= N (the quotient is positive);
     // the pattern after DBL_MAX stands for 2^1024.
     uint64_t c = estimate(n, d);

@@ -8,17 +8,173 @@
 #include "dispatch.h"
 #include "flat_cdf.h"
 
+#if VQR_RUN_TIME_CHOICE && VQR_X86
+#include <immintrin.h>
+#endif
+
 namespace vqr {
 
 // In place, each element is read before it is written.
 template <class F, Fma fma>
-VQR_KERNEL void elementwise(const double *x, size_t n, double a, double b, double *out) noexcept
+VQR_KERNEL void each_scalar(const double *x, size_t n, double a, double b, double *out) noexcept
 {
     for (size_t i = 0; i < n; ++i)
         out[i] = F::template eval<fma>(x[i], a, b);
 }
 
+// The CDFs over an array with ordinary bounds a != b: the width and its
+// reciprocal once, then blocks of elements without a branch, which the
+// compiler can vectorize, into a buffer. A block with an element that the
+// floating-point path cannot round is done again element by element (its
+// input is still there when out is x), and then copied out.
+constexpr size_t block = 32;
+
+template <bool lower, Fma fma>
+VQR_KERNEL void cdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
+{
+    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
+    const bool rising = a < b;
+    const Sum d = difference(b, a);
+    const double inverse = 1 / d.hi;
+    size_t i = 0;
+    for (; i + block <= n; i += block) {
+        double r[block];
+        int hard = 0;
+        for (size_t j = 0; j < block; ++j) {
+            const double v = x[i + j];
+            // Bitwise, not short-circuit, so that the loop has no branch.
+            const bool before = (rising & (v <= a)) | (!rising & (v >= a));
+            const bool after = (rising & (v >= b)) | (!rising & (v <= b));
+            const bool inside = !before & !after & (v == v);
+            // Elements outside compute with b instead, so that an infinite
+            // or a far x raises no flag that its result does not.
+            const double w = inside ? v : b;
+            const Sum nd = lower ? difference(w, a) : difference(b, w);
+            const double q1 = nd.hi * inverse;
+            const double rem = fused<fma>(-q1, d.hi, nd.hi);
+            const double q2 = (rem + (nd.lo - q1 * d.lo)) * inverse;
+            const double e = q1 * 0x1p-90;
+            const double low = q1 + (q2 - e), high = q1 + (q2 + e);
+            hard |= inside & !((low == high) & (q1 > 0x1p-450));
+            const double outside = before ? below : after ? above : v + a;
+            r[j] = inside ? low : outside;
+        }
+        if (hard)
+            each_scalar<Cdf<lower>, fma>(x + i, block, a, b, r);
+        for (size_t j = 0; j < block; ++j)
+            out[i + j] = r[j];
+    }
+    each_scalar<Cdf<lower>, fma>(x + i, n - i, a, b, out + i);
+}
+
+// The density over an array: one value for every x between the bounds.
+template <Fma fma>
+VQR_KERNEL void pdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
+{
+    const double lo = a < b ? a : b, hi = a < b ? b : a, inside = pdf<fma>(lo, a, b);
+    for (size_t i = 0; i < n; ++i) {
+        const double v = x[i];
+        out[i] = v >= lo && v <= hi ? inside : v == v ? 0 : v + a;
+    }
+}
+
+// Each function's array loop; the bounds that the blocks do not handle go
+// element by element.
+template <class F, Fma fma> struct ArrayLoop;
+
+template <bool lower, Fma fma> struct ArrayLoop<Cdf<lower>, fma> {
+    static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
+    {
+        if (a < ordinary && a > -ordinary && b < ordinary && b > -ordinary && a != b && ordinary_width(b - a))
+            cdf_blocks<lower, fma>(x, n, a, b, out);
+        else
+            each_scalar<Cdf<lower>, fma>(x, n, a, b, out);
+    }
+};
+
+template <Fma fma> struct ArrayLoop<Pdf, fma> {
+    static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
+    {
+        if (finite(a) && finite(b))
+            pdf_blocks<fma>(x, n, a, b, out);
+        else
+            each_scalar<Pdf, fma>(x, n, a, b, out);
+    }
+};
+
+template <class F, Fma fma>
+VQR_KERNEL void elementwise(const double *x, size_t n, double a, double b, double *out) noexcept
+{
+    ArrayLoop<F, fma>::run(x, n, a, b, out);
+}
+
+#if VQR_RUN_TIME_CHOICE && VQR_X86
+
+// The CDFs' blocks by hand for AVX2, four elements a vector; a vector with
+// an element that the floating-point path cannot round goes element by
+// element.
+template <bool lower>
+__attribute__((target("avx2,fma"))) void cdf_avx2(const double *x, size_t n, double a, double b,
+                                                  double *out) noexcept
+{
+    if (!(a < ordinary && a > -ordinary && b < ordinary && b > -ordinary && a != b &&
+          ordinary_width(b - a))) {
+        each_scalar<Cdf<lower>, Fma::instruction>(x, n, a, b, out);
+        return;
+    }
+    const bool rising = a < b;
+    // At and beyond the lesser bound, and the greater (as constants: 1 - 1
+    // would be -0 downward).
+    const double value_low = lower == rising ? 0 : 1, value_high = lower == rising ? 1 : 0;
+    const Sum d = difference(b, a);
+    const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b), lo = _mm256_set1_pd(rising ? a : b),
+                  hi = _mm256_set1_pd(rising ? b : a), dh = _mm256_set1_pd(d.hi), dl = _mm256_set1_pd(d.lo),
+                  inverse = _mm256_set1_pd(1 / d.hi), low_value = _mm256_set1_pd(value_low),
+                  high_value = _mm256_set1_pd(value_high), scale = _mm256_set1_pd(0x1p-90),
+                  least = _mm256_set1_pd(0x1p-450);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_loadu_pd(x + i);
+        const __m256d at_or_below = _mm256_cmp_pd(v, lo, _CMP_LE_OQ),
+                      at_or_above = _mm256_cmp_pd(v, hi, _CMP_GE_OQ);
+        const __m256d inside =
+            _mm256_and_pd(_mm256_cmp_pd(v, lo, _CMP_GT_OQ), _mm256_cmp_pd(v, hi, _CMP_LT_OQ));
+        const __m256d w = _mm256_blendv_pd(vb, v, inside);
+        const __m256d p = lower ? w : vb, q = lower ? va : w;
+        const __m256d s = _mm256_sub_pd(p, q), y1 = _mm256_sub_pd(s, p);
+        const __m256d nl = _mm256_sub_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, y1)), _mm256_add_pd(q, y1));
+        const __m256d q1 = _mm256_mul_pd(s, inverse);
+        const __m256d r = _mm256_fnmadd_pd(q1, dh, s);
+        const __m256d q2 = _mm256_mul_pd(_mm256_add_pd(r, _mm256_sub_pd(nl, _mm256_mul_pd(q1, dl))), inverse);
+        const __m256d e = _mm256_mul_pd(q1, scale);
+        const __m256d below = _mm256_add_pd(q1, _mm256_sub_pd(q2, e)),
+                      above = _mm256_add_pd(q1, _mm256_add_pd(q2, e));
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(below, above, _CMP_EQ_OQ), _mm256_cmp_pd(q1, least, _CMP_GT_OQ));
+        if (_mm256_movemask_pd(_mm256_andnot_pd(ok, inside)) != 0) {
+            each_scalar<Cdf<lower>, Fma::instruction>(x + i, 4, a, b, out + i);
+            continue;
+        }
+        __m256d outside = _mm256_blendv_pd(_mm256_add_pd(v, va), high_value, at_or_above);
+        outside = _mm256_blendv_pd(outside, low_value, at_or_below);
+        _mm256_storeu_pd(out + i, _mm256_blendv_pd(outside, below, inside));
+    }
+    each_scalar<Cdf<lower>, Fma::instruction>(x + i, n - i, a, b, out + i);
+}
+
+#endif
+
 #if VQR_RUN_TIME_CHOICE
+
+// A hand-written AVX2 build, where the function has one.
+template <class F> struct Avx2 {
+    static constexpr Array *build = nullptr;
+};
+#if VQR_X86
+template <bool lower> struct Avx2<Cdf<lower>> {
+    static constexpr Array *build = cdf_avx2<lower>;
+};
+#endif
 
 template <class F>
 VQR_FMA_TARGET void elementwise_fma(const double *x, size_t n, double a, double b, double *out) noexcept
@@ -33,7 +189,10 @@ template <class F> void elementwise_own(const double *x, size_t n, double a, dou
 
 template <class F> VQR_UNINSTRUMENTED Array *choose_elementwise(unsigned long hwcap)
 {
-    return cpu_features(hwcap).fma ? elementwise_fma<F> : elementwise_own<F>;
+    const Cpu cpu = cpu_features(hwcap);
+    if (Avx2<F>::build != nullptr && cpu.avx2 && cpu.fma)
+        return Avx2<F>::build;
+    return cpu.fma ? elementwise_fma<F> : elementwise_own<F>;
 }
 
 #endif
