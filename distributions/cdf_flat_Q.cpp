@@ -12,7 +12,7 @@ VQR_RESOLVER vqr::Scalar *vqr_resolve_Q(unsigned long hwcap)
 extern "C" VQR_EXPORT double vqr_cdf_flat_Q(double x, double a, double b) noexcept
     __attribute__((ifunc("vqr_resolve_Q")));
 #else
-extern "C" VQR_EXPORT VQR_SCALAR_TARGET double vqr_cdf_flat_Q(double x, double a, double b) noexcept
+extern "C" VQR_EXPORT double vqr_cdf_flat_Q(double x, double a, double b) noexcept
 {
     return vqr::scalar<vqr::Cdf<false>>(x, a, b);
 }

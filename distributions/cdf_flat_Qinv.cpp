@@ -12,7 +12,7 @@ VQR_RESOLVER vqr::Scalar *vqr_resolve_Qinv(unsigned long hwcap)
 extern "C" VQR_EXPORT double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
     __attribute__((ifunc("vqr_resolve_Qinv")));
 #else
-extern "C" VQR_EXPORT VQR_SCALAR_TARGET double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
+extern "C" VQR_EXPORT double vqr_cdf_flat_Qinv(double Q, double a, double b) noexcept
 {
     return vqr::scalar<vqr::Quantile<false>>(Q, a, b);
 }

@@ -31,15 +31,12 @@ template <class F> VQR_UNINSTRUMENTED Scalar *choose_scalar(unsigned long hwcap)
 
 // The exported function's body, where no ifunc binds it to a build.
 //
-// A scalar call is too short to pay for a jump through a pointer as well,
-// so with a run-time choice the exported function is itself built for FMA
-// and has the FMA build inlined, behind a test of one byte: 1 once a first
-// call has found FMA, 2 once it has found none, 0 before. Nothing ahead of
-// the test depends on the target, and the rest runs only where FMA was
-// found; the other case is a call out to baseline code, which must not be
-// inlined (it would be built for FMA along with its caller).
+// A scalar call is too short to pay for a jump through a pointer as well:
+// the choice is one byte, 1 once a first call has found FMA, 2 once it has
+// found none, 0 before, and the FMA build is reached by a direct jump. (It
+// is not inlined: built for FMA, the exported function could then run
+// instructions of that target, a register move, say, ahead of the test.)
 #if VQR_RUN_TIME_CHOICE
-#define VQR_SCALAR_TARGET VQR_FMA_TARGET
 
 inline unsigned char processor_fma; // 0 not known yet, 1 yes, 2 no
 
@@ -53,15 +50,14 @@ template <class F> __attribute__((noinline)) double scalar_chosen(double p, doub
     return fma == 1 ? scalar_fma<F>(p, a, b) : scalar_own<F>(p, a, b);
 }
 
-template <class F> VQR_KERNEL VQR_FMA_TARGET double scalar(double p, double a, double b) noexcept
+template <class F> VQR_KERNEL double scalar(double p, double a, double b) noexcept
 {
     if (__builtin_expect(__atomic_load_n(&processor_fma, __ATOMIC_RELAXED) != 1, 0))
         return scalar_chosen<F>(p, a, b);
-    return F::template eval<Fma::instruction>(p, a, b);
+    return scalar_fma<F>(p, a, b);
 }
 
 #else
-#define VQR_SCALAR_TARGET
 template <class F> VQR_KERNEL double scalar(double p, double a, double b) noexcept
 {
     return F::template eval<baseline_fma>(p, a, b);

@@ -12,7 +12,7 @@ VQR_RESOLVER vqr::Scalar *vqr_resolve_pdf(unsigned long hwcap)
 extern "C" VQR_EXPORT double vqr_pdf_flat(double x, double a, double b) noexcept
     __attribute__((ifunc("vqr_resolve_pdf")));
 #else
-extern "C" VQR_EXPORT VQR_SCALAR_TARGET double vqr_pdf_flat(double x, double a, double b) noexcept
+extern "C" VQR_EXPORT double vqr_pdf_flat(double x, double a, double b) noexcept
 {
     return vqr::scalar<vqr::Pdf>(x, a, b);
 }
