@@ -1,5 +1,5 @@
-// Time per element of the flat quantiles, their floors and their peers,
-// for n = 4096 (in cache) and n = 2^22 (in memory).
+// Time per element of the flat quantiles, CDFs and density, their floors
+// and their peers, for n = 4096 (in cache) and n = 2^22 (in memory).
 //
 // Throughput: independent elements. Latency: each result is the next
 // probability, on bounds (0.25, 0.75) that keep it inside (0, 1).
@@ -164,6 +164,114 @@ void R_qunif_upper(benchmark::State &state)
     });
 }
 
+// The CDFs and the density, on x spread a little beyond [a, b].
+template <class F> void cdf_throughput(benchmark::State &state, F f)
+{
+    throughput(state, [f](const double *p, std::size_t n, double *x) {
+        static std::vector<double> spread;
+        if (spread.size() != n) {
+            spread.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                spread[i] = a - 0.5 + (b - a + 1) * p[i];
+        }
+        f(spread.data(), n, x);
+    });
+}
+
+void P_scalar(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = vqr_cdf_flat_P(v[i], a, b);
+    });
+}
+void Q_scalar(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = vqr_cdf_flat_Q(v[i], a, b);
+    });
+}
+void pdf_scalar(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = vqr_pdf_flat(v[i], a, b);
+    });
+}
+void P_array(benchmark::State &state)
+{
+    cdf_throughput(state,
+                   [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_P_array(v, n, a, b, x); });
+}
+void Q_array(benchmark::State &state)
+{
+    cdf_throughput(state,
+                   [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_Q_array(v, n, a, b, x); });
+}
+void pdf_array(benchmark::State &state)
+{
+    cdf_throughput(state,
+                   [](const double *v, std::size_t n, double *x) { vqr_pdf_flat_array(v, n, a, b, x); });
+}
+// The floor: the naive quotient with a branch-free clamp, vectorized for
+// this machine.
+void naive_cdf_loop(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        const double inverse = 1 / (b - a);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double q = (v[i] - a) * inverse;
+            x[i] = q < 0 ? 0 : q > 1 ? 1 : q;
+        }
+    });
+}
+void boost_cdf(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        const boost::math::uniform_distribution<double> u(a, b);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = boost::math::cdf(u, v[i]);
+    });
+}
+void boost_cdf_complement(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        const boost::math::uniform_distribution<double> u(a, b);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = boost::math::cdf(boost::math::complement(u, v[i]));
+    });
+}
+void boost_pdf(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        const boost::math::uniform_distribution<double> u(a, b);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = boost::math::pdf(u, v[i]);
+    });
+}
+void R_punif(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = punif(v[i], a, b, 1, 0);
+    });
+}
+void R_punif_upper(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = punif(v[i], a, b, 0, 0);
+    });
+}
+void R_dunif(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = dunif(v[i], a, b, 0);
+    });
+}
+
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
@@ -182,5 +290,18 @@ BENCHMARK(boost_quantile)->SIZES;
 BENCHMARK(boost_quantile_complement)->SIZES;
 BENCHMARK(R_qunif)->SIZES;
 BENCHMARK(R_qunif_upper)->SIZES;
+BENCHMARK(P_scalar)->SIZES;
+BENCHMARK(Q_scalar)->SIZES;
+BENCHMARK(pdf_scalar)->SIZES;
+BENCHMARK(P_array)->SIZES;
+BENCHMARK(Q_array)->SIZES;
+BENCHMARK(pdf_array)->SIZES;
+BENCHMARK(naive_cdf_loop)->SIZES;
+BENCHMARK(boost_cdf)->SIZES;
+BENCHMARK(boost_cdf_complement)->SIZES;
+BENCHMARK(boost_pdf)->SIZES;
+BENCHMARK(R_punif)->SIZES;
+BENCHMARK(R_punif_upper)->SIZES;
+BENCHMARK(R_dunif)->SIZES;
 
 BENCHMARK_MAIN();

@@ -45,6 +45,16 @@ def main():
     targets.append(("Boost.Math complement / Qinv array", "boost_quantile_complement", "Qinv_array", IN_CACHE, 6, False))
     targets.append(("R qunif / Pinv array", "R_qunif", "Pinv_array", IN_CACHE, 20, False))
     targets.append(("R qunif upper / Qinv array", "R_qunif_upper", "Qinv_array", IN_CACHE, 20, False))
+    for f in ("P", "Q"):
+        for n in (IN_CACHE, IN_MEMORY):
+            targets.append((f"{f} scalar / empty call", f"{f}_scalar", "empty_call", n, 1.5, True))
+        targets.append((f"{f} array / naive vectorized loop", f"{f}_array", "naive_cdf_loop", IN_CACHE, 1.5, True))
+        targets.append((f"{f} array / memcpy", f"{f}_array", "memcpy_floor", IN_MEMORY, 1.2, True))
+    targets.append(("Boost.Math cdf / P array", "boost_cdf", "P_array", IN_CACHE, 4, False))
+    targets.append(("Boost.Math cdf complement / Q array", "boost_cdf_complement", "Q_array", IN_CACHE, 4, False))
+    targets.append(("Boost.Math pdf / pdf array", "boost_pdf", "pdf_array", IN_CACHE, 4, False))
+    targets.append(("R punif / P array", "R_punif", "P_array", IN_CACHE, None, False))
+    targets.append(("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False))
     for f in ("Pinv", "Qinv"):
         for n in (IN_CACHE, IN_MEMORY):
             targets.append((f"{f} scalar latency / empty call latency", f"{f}_scalar_latency", "empty_call_latency", n, None, True))
