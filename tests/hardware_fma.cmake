@@ -13,10 +13,12 @@ foreach(function IN LISTS FUNCTIONS)
   if(NOT body)
     message(FATAL_ERROR "${function} not found in the disassembly of ${LIBRARY}")
   endif()
-  # PowerPC, 64-bit Arm and RISC-V: fmadd (fmadd.d), fmla, or VSX's
-  # xsmadd/xvmadd; 32-bit Arm: vfma.f64; z/Architecture: madbr, wfmadb or
-  # vfmadb; x86: vfmadd...
-  if(NOT body MATCHES "[ \t](fmadd|fmadd\\.d|fmla|[xX][sv]madd[am]dp|vfma\\.f64|madbr|w?vfmadb|wfmadb|vfmadd[0-9]+[sp]d)[ \t]")
+  # The fused multiply-adds and their negated and subtracting forms: on
+  # PowerPC and 64-bit Arm f[n]madd and f[n]msub (and fmla/fmls, VSX's
+  # xs/xv[n]madd/msub), on RISC-V the same with .d, on 32-bit Arm
+  # vf[n]ma/vf[n]ms.f64, on z/Architecture madbr/msdbr and the vector
+  # (w)vf[n]ma/msdb, on x86 vf[n]madd/vf[n]msub...
+  if(NOT body MATCHES "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[as]\\.f64|vfn?m(add|sub)[0-9]+[sp]d|m[as]dbr?|w?vfn?m[as]db|wfn?m[as]db)[ \t]")
     message(FATAL_ERROR "${function} has no fused multiply-add instruction:\n${body}")
   endif()
   if(body MATCHES "<fma(@plt)?>")
