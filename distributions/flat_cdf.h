@@ -16,6 +16,7 @@
 
 #include "exact_quotient.h"
 #include "flat_kernel.h"
+#include "rounding_mode.h"
 
 namespace vqr {
 
@@ -55,6 +56,65 @@ VQR_KERNEL Sum difference(double x, double y) noexcept
     return {s, (x - (s - y1)) - (y + y1)};
 }
 
+// Whether the exact sum of t[0..k) is positive (1), negative (-1) or zero
+// (0), or 2 where that is not settled. To nearest, two-sum is exact, so
+// sweeps of it keep the sum and gather it into the last term, until that
+// term outweighs the others (by twice their sum of magnitudes, far beyond
+// the rounding of that sum).
+template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
+{
+    for (int sweep = 0; sweep < 4; ++sweep) {
+        for (int i = 1; i < k; ++i) {
+            const Sum s = difference(t[i], -t[i - 1]);
+            t[i] = s.hi;
+            t[i - 1] = s.lo;
+        }
+        double rest = 0;
+        for (int i = 0; i < k - 1; ++i)
+            rest += magnitude(t[i]);
+        if (rest == 0)
+            return t[k - 1] > 0 ? 1 : t[k - 1] < 0 ? -1 : 0;
+        if (magnitude(t[k - 1]) > 2 * rest)
+            return t[k - 1] > 0 ? 1 : -1;
+    }
+    return 2;
+}
+
+// To nearest, where the quotient lies near the midpoint m of two adjacent
+// doubles below and above: the sign of N - m D, exactly (and of D), decides between
+// them (on it, the even one). The products' errors come from fused
+// multiply-adds, exact while nothing underflows: below and |d.hi| above
+// 2^-450, d.lo zero or above 2^-500. 0 where this does not apply.
+template <Fma fma> VQR_KERNEL double quotient_near_midpoint(Sum n, Sum d, double below, double above) noexcept
+{
+    if (!(below > 0x1p-450 && bits_of(above) == bits_of(below) + 1 &&
+          (d.lo == 0 || magnitude(d.lo) > 0x1p-500)) ||
+        rounding_mode() != Mode::nearest)
+        return 0;
+    const double half = (above - below) * 0.5;
+    const double p1 = below * d.hi, p2 = below * d.lo;
+    double t[8] = {-half * d.lo,
+                   -fused<fma>(below, d.lo, -p2),
+                   -p2,
+                   n.lo,
+                   -fused<fma>(below, d.hi, -p1),
+                   -half * d.hi,
+                   -p1,
+                   n.hi};
+    // N / D > m where N - m D has the sign of D.
+    const int sign = exact_sign(t);
+    switch (d.hi > 0 ? sign : -sign) {
+    case 1:
+        return above;
+    case -1:
+        return below;
+    case 0:
+        return bits_of(below) & 1 ? above : below;
+    default:
+        return 0;
+    }
+}
+
 // The floating-point path for (N = n.hi + n.lo) / (D = d.hi + d.lo), given
 // inverse ~ 1 / d.hi, with 2^-450 < |d.hi| < 2^1023: the correctly rounded
 // quotient where it can tell, or 0 (the quotient is positive, so 0 is never
@@ -75,7 +135,9 @@ template <Fma fma> VQR_KERNEL double quotient_fast(Sum n, Sum d, double inverse)
     const double q2 = (r + (n.lo - q1 * d.lo)) * inverse;
     const double e = q1 * 0x1p-90;
     const double below = q1 + (q2 - e), above = q1 + (q2 + e);
-    return below == above && q1 > 0x1p-450 ? below : 0;
+    if (below == above && q1 > 0x1p-450)
+        return below;
+    return q1 > 0x1p-450 ? quotient_near_midpoint<fma>(n, d, below, above) : 0;
 }
 
 // Bounds this far inside the finite range leave every difference finite.

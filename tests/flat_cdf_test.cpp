@@ -135,7 +135,7 @@ ArrayFunction array_of(Function f)
 TEST(FlatCdf, TableInEveryRoundingMode)
 {
     for (const Case &c : cases)
-        for (int mode = 0; mode < mode_count; ++mode) {
+        for (std::size_t mode = 0; mode < 4; ++mode) {
             SCOPED_TRACE(std::string(c.what) + ", rounding " + modes[mode].name);
             const RoundingMode rounding(modes[mode].round);
             std::feclearexcept(FE_ALL_EXCEPT);
@@ -169,7 +169,7 @@ TEST(FlatCdf, ArrayMatchesScalarAtEveryLength)
             const double u = static_cast<double>(state >> 11) * 0x1p-53;
             x[i + 3] = i % 11 == 3 ? a : i % 13 == 5 ? b : i % 17 == 7 ? qnan : -4 + 12 * u;
         }
-        for (int mode = 0; mode < mode_count; ++mode) {
+        for (std::size_t mode = 0; mode < 4; ++mode) {
             const RoundingMode rounding(modes[mode].round);
             for (Function f : {P, Q, pdf}) {
                 std::vector<double> out(n + 2, from_bits(guard));
