@@ -9,8 +9,8 @@
 #include "exact_quotient.h"
 
 #include <stdint.h>
-#include <string.h>
 
+#include "bit_pattern.h"
 #include "rounding_mode.h"
 
 namespace vqr {
@@ -42,20 +42,6 @@ void trim(Big &x) noexcept
 {
     while (x.size > 0 && x.w[x.size - 1] == 0)
         --x.size;
-}
-
-uint64_t to_bits(double x) noexcept
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-double from_bits(uint64_t u) noexcept
-{
-    double x;
-    memcpy(&x, &u, sizeof x);
-    return x;
 }
 
 // |x| = m * 2^e with e >= -1074 (m < 2^53; the implicit bit included).
@@ -191,7 +177,7 @@ uint64_t leading(const Big &x, int top) noexcept
 // |x - y| for finite doubles, in units of 2^unit, which divides both.
 void difference(double x, double y, int unit, Big &d) noexcept
 {
-    const uint64_t bx = to_bits(x), by = to_bits(y);
+    const uint64_t bx = bits_of(x), by = bits_of(y);
     uint64_t mx, my;
     int ex, ey;
     decompose(bx, mx, ex);
@@ -214,7 +200,7 @@ int exponent(double x) noexcept
 {
     uint64_t m;
     int e;
-    decompose(to_bits(x), m, e);
+    decompose(bits_of(x), m, e);
     return m == 0 ? 1024 : e;
 }
 
@@ -243,7 +229,7 @@ int residual_sign(const Big &n, const Big &d, uint64_t bits) noexcept
 // 2^k for -1022 <= k <= 1023.
 double power_of_two(int k) noexcept
 {
-    return from_bits(static_cast<uint64_t>(k + 1023) << 52);
+    return double_of(static_cast<uint64_t>(k + 1023) << 52);
 }
 
 // Some double near N / D, in [0, DBL_MAX].
@@ -261,7 +247,7 @@ uint64_t estimate(const Big &n, const Big &d) noexcept
         q *= power_of_two(step);
         k -= step;
     }
-    const uint64_t b = to_bits(q);
+    const uint64_t b = bits_of(q);
     return b > 0x7fefffffffffffff ? 0x7fefffffffffffff : b;
 }
 
@@ -297,7 +283,7 @@ double exact_quotient(double u, double v, double s, double t) noexcept
     decompose(c, m, e);
     const int at_c = residual_sign(n, d, m, e);
     if (at_c == 0)
-        return from_bits(c);
+        return double_of(c);
     bool up = false;
     switch (rounding_mode()) {
     case Mode::nearest: {
@@ -313,7 +299,7 @@ double exact_quotient(double u, double v, double s, double t) noexcept
     }
     if (up && c + 1 == 0x7ff0000000000000)
         return overflow();
-    return from_bits(up ? c + 1 : c);
+    return double_of(up ? c + 1 : c);
 }
 
 } // namespace vqr

@@ -12,27 +12,13 @@
 #define VQR_DISTRIBUTIONS_FLAT_CDF_H
 
 #include <stdint.h>
-#include <string.h>
 
+#include "bit_pattern.h"
 #include "exact_quotient.h"
 #include "flat_kernel.h"
 #include "rounding_mode.h"
 
 namespace vqr {
-
-VQR_KERNEL uint64_t bits_of(double x) noexcept
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-VQR_KERNEL double double_of(uint64_t u) noexcept
-{
-    double x;
-    memcpy(&x, &u, sizeof x);
-    return x;
-}
 
 VQR_KERNEL double magnitude(double x) noexcept
 {

@@ -5,8 +5,8 @@
 
 #include <float.h>
 #include <stdint.h>
-#include <string.h>
 
+#include "bit_pattern.h"
 #include "platform.h"
 #include "soft_fma.h"
 
@@ -65,19 +65,13 @@ template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b)
 // which needs no constant in a vector register and no unordered branch.
 // Elsewhere moving a double to integer registers costs more than comparing.
 #if defined(__x86_64__) || defined(_M_X64)
-VQR_KERNEL uint64_t bits(double x) noexcept
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
 VQR_KERNEL bool is_one(double x) noexcept
 {
-    return bits(x) == 0x3ff0000000000000;
+    return bits_of(x) == 0x3ff0000000000000;
 }
 VQR_KERNEL bool is_zero(double x) noexcept
 {
-    return (bits(x) << 1) == 0;
+    return (bits_of(x) << 1) == 0;
 }
 #else
 VQR_KERNEL bool is_one(double x) noexcept

@@ -18,25 +18,11 @@
 #include "soft_fma.h"
 
 #include <stdint.h>
-#include <string.h>
 
+#include "bit_pattern.h"
 #include "rounding_mode.h"
 
 namespace {
-
-uint64_t to_bits(double x) noexcept
-{
-    uint64_t u;
-    memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-double from_bits(uint64_t u) noexcept
-{
-    double x;
-    memcpy(&x, &u, sizeof x);
-    return x;
-}
 
 constexpr uint64_t sign_bit = uint64_t(1) << 63;
 constexpr uint64_t implicit_bit = uint64_t(1) << 52;
@@ -144,8 +130,8 @@ Unpacked unpack(uint64_t u) noexcept
 // 2^n for -1074 <= n <= 1023.
 double power_of_two(int n) noexcept
 {
-    return n >= -1022 ? from_bits(static_cast<uint64_t>(n + 1023) << 52)
-                      : from_bits(uint64_t(1) << (n + 1074));
+    return n >= -1022 ? vqr::double_of(static_cast<uint64_t>(n + 1023) << 52)
+                      : vqr::double_of(uint64_t(1) << (n + 1074));
 }
 
 // The discarded bits against half an ulp: 0 none, 1 below, 2 exactly half,
@@ -205,14 +191,14 @@ double round_tiny(U128 r, int e, bool negative) noexcept
     // m carries the implicit bit into the exponent field, and a carry out
     // of the significand into the next binade.
     const uint64_t field = exponent >= -1022 ? static_cast<uint64_t>(exponent + 1022) << 52 : 0;
-    return from_bits((negative ? sign_bit : 0) | (field + m));
+    return vqr::double_of((negative ? sign_bit : 0) | (field + m));
 }
 
 } // namespace
 
 extern "C" double vqr_soft_fma(double x, double y, double z) noexcept
 {
-    const uint64_t ux = to_bits(x), uy = to_bits(y), uz = to_bits(z);
+    const uint64_t ux = vqr::bits_of(x), uy = vqr::bits_of(y), uz = vqr::bits_of(z);
     const uint64_t exponent_mask = uint64_t(0x7ff) << 52;
     const bool finite = (ux & exponent_mask) != exponent_mask && (uy & exponent_mask) != exponent_mask &&
                         (uz & exponent_mask) != exponent_mask;
@@ -268,16 +254,16 @@ extern "C" double vqr_soft_fma(double x, double y, double z) noexcept
     const int exponent = top + ep; // 2^exponent <= |result| < 2^(exponent + 1)
     const uint64_t sign = negative ? sign_bit : 0;
     if (exponent > 1023)
-        return from_bits(sign | 0x7fefffffffffffff) * 2; // overflows as the mode says
+        return vqr::double_of(sign | 0x7fefffffffffffff) * 2; // overflows as the mode says
     if (exponent < -1020)
         return round_tiny(r, ep, negative);
 
     const int field = exponent + 1022;
     if (top <= 52)
-        return from_bits(sign | ((static_cast<uint64_t>(field) << 52) + (r.lo << (52 - top))));
+        return vqr::double_of(sign | ((static_cast<uint64_t>(field) << 52) + (r.lo << (52 - top))));
     const int shift = top - 52;
     const U128 kept = shift_right(r, shift);
-    const double hi = from_bits(sign | ((static_cast<uint64_t>(field) << 52) + kept.lo));
+    const double hi = vqr::double_of(sign | ((static_cast<uint64_t>(field) << 52) + kept.lo));
     const int discarded = classify(subtract(r, shift_left(kept, shift)), shift);
     if (discarded == 0)
         return hi;
