@@ -17,24 +17,13 @@
 #include <vector>
 
 #include "bits.h"
+#include "expect_bits.h"
 #include "rounding.h"
 
 namespace {
 
 using Function = double (*)(double, double, double) noexcept;
 using ArrayFunction = void (*)(const double *, size_t, double, double, double *) noexcept;
-
-constexpr std::uint64_t any_nan = 0x7ff8dead0000beef;
-using Expected = std::array<std::uint64_t, 4>;
-
-Expected same(double x)
-{
-    return {bits(x), bits(x), bits(x), bits(x)};
-}
-Expected by_mode(double nearest, double down, double up, double zero)
-{
-    return {bits(nearest), bits(down), bits(up), bits(zero)};
-}
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double max = DBL_MAX;
@@ -100,32 +89,6 @@ const Case cases[] = {
     {"P infinite bound", P, 0.5, 0, inf, nan, FE_INVALID},
     {"pdf infinite bound", pdf, 0.5, -inf, 1, nan, FE_INVALID},
 };
-
-class RoundingMode {
-public:
-    explicit RoundingMode(int round) : saved_(std::fegetround()) { std::fesetround(round); }
-    ~RoundingMode() { std::fesetround(saved_); }
-    RoundingMode(const RoundingMode &) = delete;
-    RoundingMode &operator=(const RoundingMode &) = delete;
-
-private:
-    int saved_;
-};
-
-std::string show(std::uint64_t u)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%016" PRIx64 ")", from_bits(u), u);
-    return text;
-}
-
-::testing::AssertionResult same_result(std::uint64_t got, std::uint64_t want)
-{
-    if (want == any_nan ? is_nan(got) : got == want)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got " << show(got) << ", want " << (want == any_nan ? std::string("a NaN") : show(want));
-}
 
 ArrayFunction array_of(Function f)
 {

@@ -21,38 +21,12 @@
 
 #include "abi.h"
 #include "bits.h"
+#include "expect_bits.h"
 #include "rounding.h"
 
 namespace {
 
 using Quantile = double (*)(double, double, double) noexcept;
-
-std::string show(std::uint64_t u)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%016" PRIx64 ")", from_bits(u), u);
-    return text;
-}
-
-// Any NaN will do: where the arithmetic makes a NaN, its sign and payload
-// are the processor's.
-constexpr std::uint64_t any_nan = 0x7ff8dead0000beef;
-
-// Expected bits in the order of modes[].
-using Expected = std::array<std::uint64_t, 4>;
-
-Expected same(double x)
-{
-    return {bits(x), bits(x), bits(x), bits(x)};
-}
-Expected same_bits(std::uint64_t u)
-{
-    return {u, u, u, u};
-}
-Expected by_mode(double nearest, double down, double up, double zero)
-{
-    return {bits(nearest), bits(down), bits(up), bits(zero)};
-}
 
 struct Case {
     const char *what;
@@ -136,25 +110,6 @@ const Case interior_cases[] = {
     {"Pinv NaN a", Pinv, 0.5, qnan, 1, same_bits(any_nan)},
     {"Qinv NaN b", Qinv, 0.5, 1, qnan, same_bits(any_nan)},
 };
-
-class RoundingMode {
-public:
-    explicit RoundingMode(int round) : saved_(std::fegetround()) { std::fesetround(round); }
-    ~RoundingMode() { std::fesetround(saved_); }
-    RoundingMode(const RoundingMode &) = delete;
-    RoundingMode &operator=(const RoundingMode &) = delete;
-
-private:
-    int saved_;
-};
-
-::testing::AssertionResult same_result(std::uint64_t got, std::uint64_t want)
-{
-    if (want == any_nan ? is_nan(got) : got == want)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got " << show(got) << ", want " << (want == any_nan ? std::string("a NaN") : show(want));
-}
 
 void check(const Case &c, std::size_t mode, bool no_flags)
 {

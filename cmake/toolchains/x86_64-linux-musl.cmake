@@ -1,10 +1,10 @@
 # x86-64 Linux with musl instead of the GNU C library: Debian's musl-tools
-# and musl-dev. C builds with musl-gcc. C++ builds with g++ through the same
-# specs file, against musl's headers, without libstdc++'s (configured for
-# glibc) and without linking libstdc++: the library's C++ sources use only
-# C headers and need no C++ runtime. Configure with -DVQR_TOOLS=OFF
-# -DVQR_TESTS_CXX=OFF, as the tool and the GoogleTest tables need a C++
-# standard library built for musl, which Debian does not ship.
+# and musl-dev. C builds with musl-gcc. C++ builds with g++ given the same
+# driver settings as musl-gcc: musl's headers, not libstdc++'s (configured
+# for glibc), and no libstdc++ on the link line. The library's C++ sources
+# use only C headers and need no C++ runtime. Configure with
+# -DVQR_TOOLS=OFF -DVQR_TESTS_CXX=OFF, as the tool and the GoogleTest tables
+# need a C++ standard library built for musl, which Debian does not ship.
 #
 # The programs run natively, through musl's loader; with VQR_QEMU_CPU set,
 # under qemu-user posing as that processor instead (qemu64: no AVX, no FMA).
