@@ -12,6 +12,7 @@
 
 #include "bit_pattern.h"
 #include "rounding_mode.h"
+#include "wide_multiply.h"
 
 namespace vqr {
 
@@ -121,30 +122,13 @@ void shift_left(Big &x, int n) noexcept // the result must fit
     trim(x);
 }
 
-void multiply64(uint64_t a, uint64_t b, uint64_t &hi, uint64_t &lo) noexcept
-{
-#if defined(__SIZEOF_INT128__)
-    __extension__ typedef unsigned __int128 u128;
-    const u128 p = static_cast<u128>(a) * b;
-    hi = static_cast<uint64_t>(p >> 64);
-    lo = static_cast<uint64_t>(p);
-#else
-    const uint64_t a0 = a & 0xffffffff, a1 = a >> 32, b0 = b & 0xffffffff, b1 = b >> 32;
-    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const uint64_t middle = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
-    hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-    lo = (middle << 32) | (p00 & 0xffffffff);
-#endif
-}
-
 void multiply(Big &x, uint64_t c) noexcept // the result must fit
 {
     uint64_t carry = 0;
     for (int i = 0; i < x.size; ++i) {
-        uint64_t hi, lo;
-        multiply64(x.w[i], c, hi, lo);
-        lo += carry;
-        carry = hi + (lo < carry);
+        const U128 p = product(x.w[i], c);
+        const uint64_t lo = p.lo + carry;
+        carry = p.hi + (lo < carry);
         x.w[i] = lo;
     }
     x.w[x.size++] = carry;
