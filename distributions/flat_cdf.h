@@ -129,6 +129,11 @@ template <Fma fma> VQR_KERNEL double quotient_fast(Sum n, Sum d, double inverse)
 // Bounds this far inside the finite range leave every difference finite.
 constexpr double ordinary = 0x1p1022;
 
+VQR_KERNEL bool ordinary_bounds(double a, double b) noexcept
+{
+    return a < ordinary && a > -ordinary && b < ordinary && b > -ordinary;
+}
+
 VQR_KERNEL bool ordinary_width(double w) noexcept
 {
     return w > 0x1p-450 || w < -0x1p-450;
@@ -139,10 +144,9 @@ VQR_KERNEL bool ordinary_width(double w) noexcept
 template <bool lower, Fma fma> VQR_KERNEL double cdf(double x, double a, double b) noexcept
 {
     const double below = lower ? 0 : 1, above = lower ? 1 : 0;
-    if (!(a < ordinary && a > -ordinary && b < ordinary && b > -ordinary)) {
-        if (!finite(a) || !finite(b))
-            return (a - a) + (b - b);
-    }
+    const bool ordinary_ab = ordinary_bounds(a, b);
+    if (!ordinary_ab && (!finite(a) || !finite(b)))
+        return (a - a) + (b - b);
     if (x != x)
         return x + a;
     if (a == b)
@@ -151,7 +155,7 @@ template <bool lower, Fma fma> VQR_KERNEL double cdf(double x, double a, double 
         return below;
     if (a < b ? x >= b : x <= b)
         return above;
-    if (a < ordinary && a > -ordinary && b < ordinary && b > -ordinary) {
+    if (ordinary_ab) {
         const Sum d = difference(b, a);
         if (ordinary_width(d.hi)) {
             const double q = quotient_fast<fma>(lower ? difference(x, a) : difference(b, x), d, 1 / d.hi);

@@ -85,7 +85,7 @@ template <class F, Fma fma> struct ArrayLoop;
 template <bool lower, Fma fma> struct ArrayLoop<Cdf<lower>, fma> {
     static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
     {
-        if (a < ordinary && a > -ordinary && b < ordinary && b > -ordinary && a != b && ordinary_width(b - a))
+        if (ordinary_bounds(a, b) && a != b && ordinary_width(b - a))
             cdf_blocks<lower, fma>(x, n, a, b, out);
         else
             each_scalar<Cdf<lower>, fma>(x, n, a, b, out);
@@ -117,8 +117,7 @@ template <bool lower>
 __attribute__((target("avx2,fma"))) void cdf_avx2(const double *x, size_t n, double a, double b,
                                                   double *out) noexcept
 {
-    if (!(a < ordinary && a > -ordinary && b < ordinary && b > -ordinary && a != b &&
-          ordinary_width(b - a))) {
+    if (!(ordinary_bounds(a, b) && a != b && ordinary_width(b - a))) {
         each_scalar<Cdf<lower>, Fma::instruction>(x, n, a, b, out);
         return;
     }
