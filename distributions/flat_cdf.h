@@ -5,9 +5,11 @@
 // (exact to nearest, and within a few units of lo's last place in the
 // directed modes), a first quotient q1 from a reciprocal, its remainder by
 // a fused multiply-add, and a correction q2; quotient_fast says when that
-// decides the rounding. The rest (within 2^-38 ulp of a rounding boundary,
-// results below 2^-450, widths below 2^-450, bounds whose differences could
-// overflow) is rounded exactly, in integers (exact_quotient.cpp).
+// decides the rounding. Within 2^-38 ulp of a rounding boundary (ties and
+// exact quotients among them), an exact sign taken to nearest decides.
+// The rest (results below 2^-450, widths below 2^-450, bounds whose
+// differences could overflow, signs left unsettled) is rounded exactly, in
+// integers (exact_quotient.cpp).
 #ifndef VQR_DISTRIBUTIONS_FLAT_CDF_H
 #define VQR_DISTRIBUTIONS_FLAT_CDF_H
 
@@ -66,56 +68,81 @@ template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
     return 2;
 }
 
-// To nearest, where the quotient lies near the midpoint m of two adjacent
-// doubles below and above: the sign of N - m D, exactly (and of D), decides between
-// them (on it, the even one). The products' errors come from fused
-// multiply-adds, exact while nothing underflows: below and |d.hi| above
-// 2^-450, d.lo zero or above 2^-500. 0 where this does not apply.
-template <Fma fma> VQR_KERNEL double quotient_near_midpoint(Sum n, Sum d, double below, double above) noexcept
+// Where the quotient lies within a hair of a rounding boundary c between
+// the adjacent doubles below and above (their midpoint to nearest; below
+// upward, above downward and toward zero, the quotient being positive):
+// the sign of N - c D, exactly, decides. It is computed to nearest, where
+// two-sum is exact, so that N and D are exact sums; the products' errors
+// come from fused multiply-adds, exact while nothing underflows: below and
+// |d.hi| above 2^-450, d.lo zero or above 2^-500. 0 where this does not
+// apply or the sign is not settled.
+template <Fma fma>
+VQR_KERNEL double quotient_near_boundary(double u, double v, double s, double t, double below,
+                                         double above) noexcept
 {
-    if (!(below > 0x1p-450 && bits_of(above) == bits_of(below) + 1 &&
-          (d.lo == 0 || magnitude(d.lo) > 0x1p-500)) ||
-        rounding_mode() != Mode::nearest)
+    if (!(below > 0x1p-450 && bits_of(above) == bits_of(below) + 1))
         return 0;
-    const double half = (above - below) * 0.5;
-    const double p1 = below * d.hi, p2 = below * d.lo;
-    double t[8] = {-half * d.lo,
-                   -fused<fma>(below, d.lo, -p2),
-                   -p2,
-                   n.lo,
-                   -fused<fma>(below, d.hi, -p1),
-                   -half * d.hi,
-                   -p1,
-                   n.hi};
-    // N / D > m where N - m D has the sign of D.
-    const int sign = exact_sign(t);
-    switch (d.hi > 0 ? sign : -sign) {
-    case 1:
-        return above;
-    case -1:
-        return below;
-    case 0:
-        return bits_of(below) & 1 ? above : below;
+    const Mode mode = rounding_mode();
+    int sign;
+    {
+        const ToNearest scope;
+        ToNearest::keep(u);
+        ToNearest::keep(v);
+        ToNearest::keep(s);
+        ToNearest::keep(t);
+        const Sum n = difference(u, v), d = difference(s, t);
+        const double c = mode == Mode::nearest || mode == Mode::upward ? below : above;
+        const double half = mode == Mode::nearest ? (above - below) * 0.5 : 0;
+        const double p1 = c * d.hi;
+        if (d.lo == 0) {
+            double terms[5] = {n.lo, -fused<fma>(c, d.hi, -p1), -half * d.hi, -p1, n.hi};
+            sign = exact_sign(terms);
+        } else if (magnitude(d.lo) > 0x1p-500) {
+            const double p2 = c * d.lo;
+            double terms[8] = {-half * d.lo,
+                               -fused<fma>(c, d.lo, -p2),
+                               -p2,
+                               n.lo,
+                               -fused<fma>(c, d.hi, -p1),
+                               -half * d.hi,
+                               -p1,
+                               n.hi};
+            sign = exact_sign(terms);
+        } else {
+            sign = 2;
+        }
+        // N / D > c where N - c D has the sign of D.
+        if (d.hi < 0)
+            sign = -sign;
+        ToNearest::keep(sign);
+    }
+    switch (mode) {
+    case Mode::nearest:
+        return sign == 1 ? above : sign == -1 ? below : sign == 0 ? (bits_of(below) & 1 ? above : below) : 0;
+    case Mode::upward:
+        return sign == 1 ? above : sign == 0 || sign == -1 ? below : 0;
     default:
-        return 0;
+        return sign == 1 || sign == 0 ? above : sign == -1 ? below : 0;
     }
 }
 
-// The floating-point path for (N = n.hi + n.lo) / (D = d.hi + d.lo), given
-// inverse ~ 1 / d.hi, with 2^-450 < |d.hi| < 2^1023: the correctly rounded
-// quotient where it can tell, or 0 (the quotient is positive, so 0 is never
-// a result here).
+// The floating-point path for (N = u - v) / (D = s - t), given d, the
+// two-sum of s - t, and inverse ~ 1 / d.hi, with 2^-450 < |d.hi| < 2^1023:
+// the correctly rounded quotient where it can tell, or 0 (the quotient is
+// positive, so 0 is never a result here).
 //
-// q1 is within two ulps of N / D, and q2 corrects it: the exact quotient
-// lies within 2^-46 ulp(q1) of q1 + q2. Rounded in the caller's mode,
-// q1 + (q2 - e) and q1 + (q2 + e) with e = 2^-90 q1 (2^-38 ulps) bracket
-// it; where they round alike, so does every value between them, the exact
-// quotient among them. They differ only within e of a rounding boundary:
-// on a double in the directed modes, which is where exact quotients lie,
-// and near midpoints to nearest. q1 > 2^-450 keeps every step clear of
-// underflow.
-template <Fma fma> VQR_KERNEL double quotient_fast(Sum n, Sum d, double inverse) noexcept
+// With n the two-sum of u - v, q1 is within two ulps of N / D, and q2
+// corrects it: the exact quotient lies within 2^-46 ulp(q1) of q1 + q2.
+// Rounded in the caller's mode, q1 + (q2 - e) and q1 + (q2 + e) with
+// e = 2^-90 q1 (2^-38 ulps) bracket it; where they round alike, so does
+// every value between them, the exact quotient among them. They differ
+// only within e of a rounding boundary: on a double in the directed modes,
+// which is where exact quotients lie, and near midpoints to nearest, where
+// ties lie. q1 > 2^-450 keeps every step clear of underflow.
+template <Fma fma>
+VQR_KERNEL double quotient_fast(double u, double v, double s, double t, Sum d, double inverse) noexcept
 {
+    const Sum n = difference(u, v);
     const double q1 = n.hi * inverse;
     const double r = fused<fma>(-q1, d.hi, n.hi);
     const double q2 = (r + (n.lo - q1 * d.lo)) * inverse;
@@ -123,7 +150,7 @@ template <Fma fma> VQR_KERNEL double quotient_fast(Sum n, Sum d, double inverse)
     const double below = q1 + (q2 - e), above = q1 + (q2 + e);
     if (below == above && q1 > 0x1p-450)
         return below;
-    return q1 > 0x1p-450 ? quotient_near_midpoint<fma>(n, d, below, above) : 0;
+    return q1 > 0x1p-450 ? quotient_near_boundary<fma>(u, v, s, t, below, above) : 0;
 }
 
 // Bounds this far inside the finite range leave every difference finite.
@@ -158,7 +185,8 @@ template <bool lower, Fma fma> VQR_KERNEL double cdf(double x, double a, double 
     if (ordinary_ab) {
         const Sum d = difference(b, a);
         if (ordinary_width(d.hi)) {
-            const double q = quotient_fast<fma>(lower ? difference(x, a) : difference(b, x), d, 1 / d.hi);
+            const double q = lower ? quotient_fast<fma>(x, a, b, a, d, 1 / d.hi)
+                                   : quotient_fast<fma>(b, x, b, a, d, 1 / d.hi);
             if (q != 0)
                 return q;
         }
@@ -181,8 +209,7 @@ template <Fma fma> VQR_KERNEL double pdf(double x, double a, double b) noexcept
     if (hi < ordinary && lo > -ordinary) {
         const Sum d = difference(hi, lo);
         if (ordinary_width(d.hi)) {
-            const double inverse = 1 / d.hi;
-            const double q = quotient_fast<fma>({1, 0}, d, inverse);
+            const double q = quotient_fast<fma>(1, 0, hi, lo, d, 1 / d.hi);
             if (q != 0)
                 return q;
         }

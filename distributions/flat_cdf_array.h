@@ -24,9 +24,10 @@ VQR_KERNEL void each_scalar(const double *x, size_t n, double a, double b, doubl
 
 // The CDFs over an array with ordinary bounds a != b: the width and its
 // reciprocal once, then blocks of elements without a branch, which the
-// compiler can vectorize, into a buffer. A block with an element that the
-// floating-point path cannot round is done again element by element (its
-// input is still there when out is x), and then copied out.
+// compiler can vectorize, into a buffer. The elements that the fast path
+// cannot round (near a rounding boundary: ties and exact quotients are
+// common with round bounds) are done again one by one (their input is
+// still there when out is x), and the block is copied out.
 constexpr size_t block = 32;
 
 template <bool lower, Fma fma>
@@ -39,7 +40,8 @@ VQR_KERNEL void cdf_blocks(const double *x, size_t n, double a, double b, double
     size_t i = 0;
     for (; i + block <= n; i += block) {
         double r[block];
-        int hard = 0;
+        bool hard[block];
+        bool any = false;
         for (size_t j = 0; j < block; ++j) {
             const double v = x[i + j];
             // Bitwise, not short-circuit, so that the loop has no branch.
@@ -55,12 +57,15 @@ VQR_KERNEL void cdf_blocks(const double *x, size_t n, double a, double b, double
             const double q2 = (rem + (nd.lo - q1 * d.lo)) * inverse;
             const double e = q1 * 0x1p-90;
             const double low = q1 + (q2 - e), high = q1 + (q2 + e);
-            hard |= inside & !((low == high) & (q1 > 0x1p-450));
+            hard[j] = inside & !((low == high) & (q1 > 0x1p-450));
+            any |= hard[j];
             const double outside = before ? below : after ? above : v + a;
             r[j] = inside ? low : outside;
         }
-        if (hard)
-            each_scalar<Cdf<lower>, fma>(x + i, block, a, b, r);
+        if (any)
+            for (size_t j = 0; j < block; ++j)
+                if (hard[j])
+                    r[j] = cdf<lower, fma>(x[i + j], a, b);
         for (size_t j = 0; j < block; ++j)
             out[i + j] = r[j];
     }
@@ -110,9 +115,8 @@ VQR_KERNEL void elementwise(const double *x, size_t n, double a, double b, doubl
 
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 
-// The CDFs' blocks by hand for AVX2, four elements a vector; a vector with
-// an element that the floating-point path cannot round goes element by
-// element.
+// The CDFs' blocks by hand for AVX2, four elements a vector; the elements
+// that the fast path cannot round are done again one by one.
 template <bool lower>
 __attribute__((target("avx2,fma"))) void cdf_avx2(const double *x, size_t n, double a, double b,
                                                   double *out) noexcept
@@ -150,13 +154,20 @@ __attribute__((target("avx2,fma"))) void cdf_avx2(const double *x, size_t n, dou
                       above = _mm256_add_pd(q1, _mm256_add_pd(q2, e));
         const __m256d ok =
             _mm256_and_pd(_mm256_cmp_pd(below, above, _CMP_EQ_OQ), _mm256_cmp_pd(q1, least, _CMP_GT_OQ));
-        if (_mm256_movemask_pd(_mm256_andnot_pd(ok, inside)) != 0) {
-            each_scalar<Cdf<lower>, Fma::instruction>(x + i, 4, a, b, out + i);
-            continue;
-        }
         __m256d outside = _mm256_blendv_pd(_mm256_add_pd(v, va), high_value, at_or_above);
         outside = _mm256_blendv_pd(outside, low_value, at_or_below);
-        _mm256_storeu_pd(out + i, _mm256_blendv_pd(outside, below, inside));
+        __m256d result = _mm256_blendv_pd(outside, below, inside);
+        const int hard = _mm256_movemask_pd(_mm256_andnot_pd(ok, inside));
+        if (hard != 0) {
+            double lane[4], value[4];
+            _mm256_storeu_pd(lane, v);
+            _mm256_storeu_pd(value, result);
+            for (int j = 0; j < 4; ++j)
+                if (hard >> j & 1)
+                    value[j] = cdf<lower, Fma::instruction>(lane[j], a, b);
+            result = _mm256_loadu_pd(value);
+        }
+        _mm256_storeu_pd(out + i, result);
     }
     each_scalar<Cdf<lower>, Fma::instruction>(x + i, n - i, a, b, out + i);
 }
