@@ -1,5 +1,6 @@
 # The shared library's binary interface: it exports exactly the public
-# functions, and needs no C++ or compiler runtime. An ELF library also
+# functions (on ELF, each with a symbol version), and needs no C++ or
+# compiler runtime. An ELF library also
 # carries its SONAME and has no text relocations; a DLL comes with its
 # import library. Run with -DLIBRARY= -DPUBLIC=f,g,... and, for ELF, -DSONAME=
 # -DNM= -DREADELF=, for a DLL -DIMPORT= -DOBJDUMP=.
@@ -41,8 +42,19 @@ if(LIBRARY MATCHES "\\.dll$")
   return()
 endif()
 
+# "T vqr_cdf_flat_P@@VQR_1.1"; the versions themselves are absolute
+# symbols, "A VQR_1.1". Every function has a version (which one, the ABI
+# baseline checks).
 run("${NM}" -D --defined-only "${LIBRARY}")
-string(REGEX MATCHALL "[^ \n]+\n" names "${out}")
+string(REGEX REPLACE "[^\n]* A VQR_[0-9.]+\n" "" out "${out}")
+string(REGEX MATCHALL "[^ \n]+\n" symbols "${out}")
+set(names)
+foreach(symbol IN LISTS symbols)
+  if(NOT symbol MATCHES "^([^@]+)@@VQR_[0-9]+\\.[0-9]+\n$")
+    message(FATAL_ERROR "exported without a version: ${symbol}")
+  endif()
+  list(APPEND names "${CMAKE_MATCH_1}")
+endforeach()
 expect_exports("${names}")
 
 run("${READELF}" -d "${LIBRARY}")

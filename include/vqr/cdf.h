@@ -4,7 +4,7 @@
  *
  * Every probability, bound and result is an IEEE 754 double. Results are
  * exact to the bit as described below, in the caller's current rounding
- * mode, which the functions never change (on processors without a fused
+ * mode, which the quantiles never change (on processors without a fused
  * multiply-add instruction, the library's own fma reads it for results
  * below 2^-1020). The same bits on every platform. No argument is
  * validated and nothing is reported: what IEEE 754 arithmetic gives is the
@@ -16,7 +16,7 @@
 #define VQR_CDF_H
 
 #define VQR_VERSION_MAJOR 1
-#define VQR_VERSION_MINOR 0
+#define VQR_VERSION_MINOR 1
 #define VQR_VERSION_PATCH 0
 #define VQR_VERSION (VQR_VERSION_MAJOR * 10000 + VQR_VERSION_MINOR * 100 + VQR_VERSION_PATCH)
 
@@ -95,8 +95,12 @@ double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
  * vqr_cdf_flat_P.
  *
  * These three raise "invalid" only for a NaN argument or an infinite bound.
- * They never change the rounding mode; for the rare quotients that lie too
- * close to a rounding boundary for floating point to decide, they read it.
+ * For the quotients that lie too close to a rounding boundary for floating
+ * point to decide (ties and exact quotients among them), they read the
+ * rounding mode and, outside round-to-nearest, switch to it for a moment:
+ * on return the mode is the caller's, and the exception flags raised in
+ * between stay raised. A signal handler that reads the mode may see
+ * round-to-nearest.
  */
 double vqr_pdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
 
