@@ -1,0 +1,141 @@
+"""The installed package against the installed C library (through ctypes):
+bit for bit, through both inner loops (a and b fixed, which takes the C
+array form, and a and b varying), with numpy's broadcasting, out=, where=,
+casting and errors."""
+
+import ctypes
+import math
+import os
+
+import numpy as np
+import pytest
+
+import vqr
+
+library = ctypes.CDLL(os.environ["VQR_LIBRARY"])
+NAMES = ["cdf_flat_Pinv", "cdf_flat_Qinv", "cdf_flat_P", "cdf_flat_Q", "pdf_flat"]
+for name in NAMES:
+    getattr(library, "vqr_" + name).restype = ctypes.c_double
+    getattr(library, "vqr_" + name).argtypes = [ctypes.c_double] * 3
+
+
+def bits(values):
+    return np.asarray(values, dtype=np.float64).view(np.uint64)
+
+
+def same(got, want):
+    """Bit for bit, except that where two NaNs meet only NaN is promised."""
+    got, want = np.asarray(got, dtype=np.float64), np.asarray(want, dtype=np.float64)
+    return got.shape == want.shape and bool(np.all((bits(got) == bits(want)) | (np.isnan(got) & np.isnan(want))))
+
+
+@pytest.fixture(autouse=True)
+def quiet():
+    # numpy reports the exception flags that a call raises (invalid for a
+    # NaN bound, say); here they are expected.
+    with np.errstate(all="ignore"):
+        yield
+
+
+def reference(name, x, a, b):
+    x, a, b = np.broadcast_arrays(*(np.asarray(v, dtype=np.float64) for v in (x, a, b)))
+    f = getattr(library, "vqr_" + name)
+    return np.array([f(*t) for t in zip(x.ravel(), a.ravel(), b.ravel())]).reshape(x.shape)
+
+
+MAX = np.finfo(np.float64).max
+TINY = 5e-324
+SPECIALS = [0.0, -0.0, 1.0, 0.5, 1 - 2**-53, 2**-53, TINY, -TINY, MAX, -MAX, math.inf, -math.inf, math.nan,
+            np.uint64(0x7FF8000000000123).view(np.float64), 2.0, -1.0, 0.1, 7.0, 10.0, -3.0]
+BOUNDS = [(-3.0, 7.0), (10.0, 2.0), (0.0, 1.0), (-MAX, MAX), (1.0, 1.0), (0.0, TINY), (1.0, 1 + 2**-52),
+          (-1e300, 1e-300), (0.0, math.inf), (math.nan, 1.0)]
+
+
+def inputs():
+    random = np.random.default_rng(42)
+    spread = np.concatenate([random.uniform(-4, 8, 300), random.uniform(0, 1, 300),
+                             random.integers(0, 2**64, 300, dtype=np.uint64).view(np.float64)])
+    return np.concatenate([np.array(SPECIALS), spread])
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_bits_of_the_c_functions(name):
+    f = getattr(vqr, name)
+    x = inputs()
+    for a, b in BOUNDS:
+        want = reference(name, x, a, b)
+        assert same(f(x, a, b), want), (a, b)  # a, b fixed: the array form
+        assert same(f(x, np.full_like(x, a), np.full_like(x, b)), want), (a, b)
+        assert same(f(x[::-2], a, b), want[::-2]), (a, b)  # strided
+        assert same(f(float(x[7]), a, b), want[7])
+
+
+def test_scalars_give_numpy_scalars():
+    r = vqr.cdf_flat_Pinv(0.25, 10, 2)
+    assert isinstance(r, np.float64) and r == 8.0
+    assert vqr.cdf_flat_Qinv(0.25, 0, 8) == 6.0
+
+
+def test_broadcasting():
+    x = np.linspace(-1, 11, 12).reshape(3, 4)
+    a = np.array([[0.0], [1.0], [2.0]])
+    for name in NAMES:
+        got = getattr(vqr, name)(x, a, 10.0)
+        assert got.shape == (3, 4)
+        assert same(got, reference(name, x, a, 10.0))
+    assert vqr.cdf_flat_P(np.zeros((2, 1, 3)), np.zeros((5, 1)), 1.0).shape == (2, 5, 3)
+
+
+def test_out_in_place_and_where():
+    x = inputs()
+    want = reference("cdf_flat_Q", x, -3, 7)
+    out = np.empty_like(x)
+    assert vqr.cdf_flat_Q(x, -3, 7, out=out) is out
+    assert same(out, want)
+    y = x.copy()
+    vqr.cdf_flat_Q(y, -3, 7, out=y)
+    assert same(y, want)
+    mask = np.arange(x.size) % 3 == 0
+    kept = np.full_like(x, 42.0)
+    vqr.cdf_flat_Q(x, -3, 7, out=kept, where=mask)
+    assert same(kept[mask], want[mask]) and np.all(kept[~mask] == 42.0)
+
+
+def test_integers_and_float32_are_cast_to_float64():
+    ints = np.arange(-2, 10)
+    singles = np.linspace(0, 1, 7, dtype=np.float32)
+    for name in NAMES:
+        f = getattr(vqr, name)
+        assert f(ints, -3, 7).dtype == np.float64
+        assert same(f(ints, -3, 7), reference(name, ints, -3, 7))
+        assert same(f(singles, np.float32(0.25), 3), reference(name, singles, 0.25, 3))
+    assert vqr.pdf_flat(True, 0, 2) == 0.5
+
+
+@pytest.mark.parametrize("args", [("a", 0, 1), (1j, 0, 1), (np.array(["x"]), 0, 1), (0.5, 0), (0.5, 0, 1, 2, 3)])
+def test_what_cannot_be_cast_raises_type_error(args):
+    with pytest.raises(TypeError):
+        vqr.cdf_flat_P(*args)
+
+
+def test_nan_passes_through():
+    payload = np.uint64(0x7FF8000000000123).view(np.float64)
+    x = np.array([0.5, math.nan, payload, 0.25])
+    for name in NAMES:
+        got = getattr(vqr, name)(x, 0, 1)
+        assert np.isnan(got[1]) and np.isnan(got[2]) and not np.isnan(got[0])
+    assert np.isnan(vqr.cdf_flat_P(0.5, math.nan, 1)) and np.isnan(vqr.pdf_flat(0.5, 0, math.inf))
+
+
+def test_the_ends():
+    assert bits(vqr.cdf_flat_Pinv(1.0, 5.0, -0.0)) == bits(-0.0)
+    assert bits(vqr.cdf_flat_Qinv(-0.0, 5.0, -0.0)) == bits(-0.0)
+    assert vqr.cdf_flat_Q(1 - 2**-53, 0, 1) == 2**-53  # 1 - P would give 0 a few ulps below b
+    np.testing.assert_array_equal(vqr.cdf_flat_P([-math.inf, -3, 7, math.inf], -3, 7), [0, 0, 1, 1])
+    assert vqr.cdf_flat_P(0, -MAX, MAX) == 0.5
+    assert vqr.pdf_flat(0, -MAX, MAX) == float.fromhex("0x1p-1025")  # 1 / (2 DBL_MAX), subnormal
+    assert vqr.pdf_flat(1, 1, 1) == math.inf
+
+
+def test_version():
+    assert vqr.__version__.count(".") == 2
