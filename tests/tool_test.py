@@ -52,6 +52,18 @@ class Arguments(unittest.TestCase):
             (["pdf", "0", "-1.7976931348623157e308", "1.7976931348623157e308"], "2.781342323134e-309"),
             (["pdf", "4", "0", "3"], "0"),
             (["pdf", "1", "1", "1"], "inf"),
+            # strtod's syntax, where a faster reader could differ from it
+            (["Pinv", "+0.5", "0", "10"], "5"),
+            (["Pinv", "-0X.8P1", "-3", "5"], "-11"),
+            (["Pinv", "1", "0", "+INFINITY"], "inf"),
+            (["Pinv", "1", "0", "2.4703282292062328e-324"], "5e-324"),
+            (["Pinv", "1", "0", "2.4703282292062327e-324"], "0"),
+            (["Pinv", "1", "0", "-0x1p-1075"], "-0"),
+            (["Pinv", "1", "0", "1.7976931348623159e308"], "inf"),
+            (["Pinv", "1", "0", "5."], "5"),
+            (["--hex", "Pinv", "1", "0", "-0"], "-0x0p+0"),
+            (["--hex", "Pinv", "1", "0", "1"], "0x1p+0"),
+            (["--hex", "Pinv", "1", "0", "-0x1.fffffffffffffp1023"], "-0x1.fffffffffffffp+1023"),
         ]
         for args, want in cases:
             with self.subTest(args=args):
@@ -71,6 +83,11 @@ class Arguments(unittest.TestCase):
             (["Pinv", "0.5", "0", ""], 'b: not a number: ""'),
             (["Pinv", "0.5", "0", "1,5"], 'b: not a number: "1,5"'),
             (["Pinv", "0.5", "0", "\x1b[2J"], 'b: not a number: "\\x1b[2J"'),
+            (["Pinv", "0.5", "0", "+-1"], 'b: not a number: "+-1"'),
+            (["Pinv", "0.5", "0", "0x-1"], 'b: not a number: "0x-1"'),
+            (["Pinv", "0.5", "0", "0xinf"], 'b: not a number: "0xinf"'),
+            (["Pinv", "0.5", "0", "0x"], 'b: not a number: "0x"'),
+            (["Pinv", "0.5", "0", "1 2"], 'b: not a number: "1 2"'),
         ]
         for args, message in cases:
             with self.subTest(args=args):

@@ -2,8 +2,10 @@
 
 #include <vqr/cdf.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +57,8 @@ const char help_text[] =
     "as the same double: 8, 2.9, -0, 100000, 1e+300, inf, nan.\n"
     "\n"
     "Options:\n"
-    "  --hex      print C hexadecimal floating point, as printf(\"%a\") does\n"
+    "  --hex      print C hexadecimal floating point, as the GNU C library's\n"
+    "             printf(\"%a\") does (0x1.8p+1), on every platform\n"
     "  -h, --help print this help and exit\n"
     "  --version  print the version and exit\n"
     "  --         end of options\n"
@@ -67,6 +70,7 @@ const char help_text[] =
 const char *program = "vqr-flat";
 
 using Function = double (*)(double, double, double) noexcept;
+using Array = void (*)(const double *, std::size_t, double, double, double *) noexcept;
 
 enum class Style { shortest, hex };
 
@@ -107,8 +111,12 @@ bool is_blank(char c)
 }
 
 // Reads the whole of text (a NUL-terminated string of that length) as a
-// double. strtod gives the correctly rounded value even when it reports a
-// range error, so that is no error here.
+// double, in strtod's syntax: blanks, an optional sign, a decimal or a
+// hexadecimal (0x) floating-point number, inf, infinity, nan or nan(...),
+// blanks. from_chars reads it, several times faster; its syntax is that of
+// strtod without the sign and the 0x, which are taken off here. Where the
+// value is out of range, from_chars gives none and strtod reads it (as an
+// infinity, zero or a subnormal, correctly rounded: no error here).
 bool parse_number(std::string_view text, double &x)
 {
     std::size_t begin = 0, end = text.size();
@@ -116,31 +124,116 @@ bool parse_number(std::string_view text, double &x)
         ++begin;
     while (end > begin && is_blank(text[end - 1]))
         --end;
-    if (begin == end)
+    const char *const start = text.data() + begin, *const last = text.data() + end;
+    const char *first = start;
+    const bool negative = first != last && *first == '-';
+    if (first != last && (*first == '+' || *first == '-'))
+        ++first;
+    const bool hex = last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
+    if (hex)
+        first += 2;
+    // What from_chars would take here and strtod does not: a second sign, or
+    // inf and nan after 0x.
+    if (first == last || *first == '+' || *first == '-' ||
+        (hex && !std::isxdigit(static_cast<unsigned char>(*first)) && *first != '.'))
         return false;
-    char *stop = nullptr;
-    x = std::strtod(text.data() + begin, &stop);
-    return stop == text.data() + end;
+    const auto read =
+        std::from_chars(first, last, x, hex ? std::chars_format::hex : std::chars_format::general);
+    if (read.ptr != last)
+        return false;
+    if (read.ec == std::errc::result_out_of_range) {
+        char *stop = nullptr;
+        x = std::strtod(start, &stop);
+        return stop == last;
+    }
+    if (read.ec != std::errc())
+        return false;
+    if (negative)
+        x = -x;
+    return true;
+}
+
+// x as the GNU C library's printf("%a") writes it, on every platform: the
+// significand's hexadecimal digits without trailing zeros, subnormal
+// numbers as 0x0.<digits>p-1022, zero as 0x0p+0.
+std::size_t format_hex(double x, char *out)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    char *to = out;
+    if (bits >> 63)
+        *to++ = '-';
+    const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7ff;
+    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff) {
+        std::memcpy(to, fraction != 0 ? "nan" : "inf", 3);
+        return static_cast<std::size_t>(to + 3 - out);
+    }
+    *to++ = '0';
+    *to++ = 'x';
+    *to++ = biased != 0 ? '1' : '0';
+    if (fraction != 0) {
+        int digits = 13;
+        for (; (fraction & 0xf) == 0; fraction >>= 4)
+            --digits;
+        *to++ = '.';
+        for (int i = digits - 1; i >= 0; --i, fraction >>= 4)
+            to[i] = "0123456789abcdef"[fraction & 0xf];
+        to += digits;
+    }
+    const int exponent = biased != 0 ? static_cast<int>(biased) - 1023 : (bits << 1) != 0 ? -1022 : 0;
+    *to++ = 'p';
+    *to++ = exponent < 0 ? '-' : '+';
+    return static_cast<std::size_t>(
+        std::to_chars(to, out + max_formatted, exponent < 0 ? -exponent : exponent).ptr - out);
 }
 
 // The shortest decimal that reads back as x, in plain notation for decimal
 // exponents from -6 to 20 (100000, 0.000001) and in scientific notation
 // beyond (1e+21, 1e-07), as most languages print numbers.
+//
+// Below 10^15 the plain form has the scientific form's digits, moved
+// about the point, so the digits are found once. From there on a double's
+// plain form may need other digits (the exact integer is as short as the
+// rounded one padded with zeros, and closer), which to_chars finds.
 std::size_t format(double x, Style style, char *out)
 {
-    if (style == Style::hex) {
-        const int n = std::snprintf(out, max_formatted, "%a", x);
-        return n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
+    if (style == Style::hex)
+        return format_hex(x, out);
     char *end = std::to_chars(out, out + max_formatted, x, std::chars_format::scientific).ptr;
-    const char *e = static_cast<const char *>(std::memchr(out, 'e', static_cast<std::size_t>(end - out)));
-    if (e != nullptr) {
-        int exponent = 0;
-        std::from_chars(e + 2, end, exponent); // after the exponent's sign
-        if (e[1] == '-')
-            exponent = -exponent;
-        if (exponent > -7 && exponent < 21)
-            end = std::to_chars(out, out + max_formatted, x, std::chars_format::fixed).ptr;
+    // "-d.ddde-dd": the exponent has a sign and two or three digits.
+    char *e = end - 4;
+    if (end - out < 4 || (*e != 'e' && *--e != 'e')) // inf, nan
+        return static_cast<std::size_t>(end - out);
+    int exponent = 0;
+    for (const char *d = e + 2; d != end; ++d)
+        exponent = exponent * 10 + (*d - '0');
+    if (e[1] == '-')
+        exponent = -exponent;
+    if (exponent >= 15 && exponent < 21) {
+        end = std::to_chars(out, out + max_formatted, x, std::chars_format::fixed).ptr;
+    } else if (exponent > -7 && exponent < 15) {
+        // The point moves, and zeros fill in.
+        char *m = out + (*out == '-');
+        const int n = static_cast<int>(e - m) - (e - m > 1); // digits
+        if (exponent >= 0 && n > exponent + 1) {
+            std::memmove(m + 1, m + 2, static_cast<std::size_t>(exponent));
+            m[exponent + 1] = '.';
+            end = e;
+        } else {
+            if (n > 1)
+                std::memmove(m + 1, m + 2, static_cast<std::size_t>(n - 1));
+            if (exponent >= 0) {
+                std::memset(m + n, '0', static_cast<std::size_t>(exponent + 1 - n));
+                end = m + exponent + 1;
+            } else {
+                std::memmove(m + 1 - exponent, m, static_cast<std::size_t>(n));
+                m[0] = '0';
+                m[1] = '.';
+                std::memset(m + 2, '0', static_cast<std::size_t>(-exponent - 1));
+                end = m + 1 - exponent + n;
+            }
+        }
     }
     return static_cast<std::size_t>(end - out);
 }
@@ -211,14 +304,23 @@ int bad_line(unsigned long long line, const char *what, std::string_view text)
     return bad_input("line " + std::to_string(line), what, text);
 }
 
-// One number a line in, one result a line out. Whatever has been
-// computed is written out before each read that may wait, so results follow
-// their lines at once when the input comes from a pipe or a person, and in
-// large blocks when it comes from a file.
-int stream(Function function, double a, double b, Style style)
+// One number a line in, one result a line out, computed by the array
+// form a block of lines at a time. Whatever has been read is computed and
+// written out before each read that may wait, so results follow their
+// lines at once when the input comes from a pipe or a person, and in large
+// blocks when it comes from a file.
+int stream(Array array, double a, double b, Style style)
 {
     static char buffer[1 << 16];
     static_assert(sizeof buffer > max_line + 1, "a whole line and its NUL must fit");
+    static double values[1024];
+    std::size_t pending = 0; // numbers read, not yet computed
+    const auto compute = [&] {
+        array(values, pending, a, b, values);
+        for (std::size_t i = 0; i < pending; ++i)
+            output.put(values[i], style);
+        pending = 0;
+    };
     std::size_t begin = 0, end = 0; // the unread bytes are buffer[begin, end)
     unsigned long long line = 0;
     bool eof = false;
@@ -228,6 +330,7 @@ int stream(Function function, double a, double b, Style style)
             std::memmove(buffer, buffer + begin, end - begin);
             end -= begin;
             begin = 0;
+            compute();
             if (!output.flush())
                 return write_error();
             // One byte stays free for the NUL that ends a last line.
@@ -246,15 +349,20 @@ int stream(Function function, double a, double b, Style style)
             newline != nullptr ? static_cast<std::size_t>(newline - (buffer + begin)) : end - begin;
         const std::string_view text(buffer + begin, length);
         ++line;
-        if (length > max_line)
+        if (length > max_line) {
+            compute();
             return bad_line(line, "line too long", text);
+        }
         buffer[begin + length] = '\0';
-        double p;
-        if (!parse_number(text, p))
+        if (!parse_number(text, values[pending])) {
+            compute();
             return bad_line(line, "not a number", text);
-        output.put(function(p, a, b), style);
+        }
+        if (++pending == std::size(values))
+            compute();
         begin += length + (newline != nullptr ? 1 : 0);
     }
+    compute();
     return output.flush() ? 0 : write_error();
 }
 
@@ -309,12 +417,13 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         Function function;
+        Array array;
         const char *first;
-    } functions[] = {{"Pinv", vqr_cdf_flat_Pinv, "P"},
-                     {"Qinv", vqr_cdf_flat_Qinv, "Q"},
-                     {"P", vqr_cdf_flat_P, "x"},
-                     {"Q", vqr_cdf_flat_Q, "x"},
-                     {"pdf", vqr_pdf_flat, "x"}};
+    } functions[] = {{"Pinv", vqr_cdf_flat_Pinv, vqr_cdf_flat_Pinv_array, "P"},
+                     {"Qinv", vqr_cdf_flat_Qinv, vqr_cdf_flat_Qinv_array, "Q"},
+                     {"P", vqr_cdf_flat_P, vqr_cdf_flat_P_array, "x"},
+                     {"Q", vqr_cdf_flat_Q, vqr_cdf_flat_Q_array, "x"},
+                     {"pdf", vqr_pdf_flat, vqr_pdf_flat_array, "x"}};
     const auto *chosen = std::end(functions);
     for (const auto &f : functions)
         if (std::strcmp(args[0], f.name) == 0)
@@ -335,7 +444,7 @@ int main(int argc, char **argv)
     }
 
     if (streaming)
-        return stream(chosen->function, values[2], values[3], style);
+        return stream(chosen->array, values[2], values[3], style);
     output.put(chosen->function(values[1], values[2], values[3]), style);
     return output.flush() ? 0 : write_error();
 }
