@@ -1,7 +1,7 @@
 // Measures how far the library's results lie from the exact quantile, and
 // how often they step backwards as the probability grows.
 //
-//   accuracy [--count N] [--seed S]
+//   accuracy [--count N] [--seed S] [--histogram FILE]
 //
 // Error: |x - exact| for P (or Q) in [0, 1] and finite bounds, where exact is
 // (1 - P) a + P b (Q a + (1 - Q) b for Qinv) computed without rounding, in
@@ -9,7 +9,9 @@
 // Pinv(next(P)) < Pinv(P) (and Qinv(next(Q)) > Qinv(Q)), next(P) being the
 // double after P, and by how much, in the same unit. Overflows counts the
 // results that rounded past the largest double (bounds near it), which are
-// left out of the error.
+// left out of the error. The histogram, as CSV, counts the errors of each
+// function and mode in bins of 1/16 ulp (the last bin takes all from 4 ulp
+// on).
 #include <vqr/cdf.h>
 
 #include <cfenv>
@@ -100,10 +102,13 @@ double unit_probability(oracle::Random &random)
     }
 }
 
+constexpr int bins_per_ulp = 16, bins = 4 * bins_per_ulp + 1;
+
 struct Figures {
     unsigned long long cases = 0, overflows = 0, pairs = 0, reversals = 0;
     double max_error = 0, max_reversal = 0;
     double worst[3] = {}; // P, a, b of the largest error
+    unsigned long long histogram[bins] = {};
 };
 
 void print(const char *name, int mode, const Figures &f)
@@ -115,17 +120,33 @@ void print(const char *name, int mode, const Figures &f)
                  f.worst[1], f.worst[2]);
 }
 
+void print_histogram(std::FILE *to, const char *name, int mode, const Figures &f)
+{
+    for (int i = 0; i < bins; ++i)
+        std::fprintf(to, "%s,%s,%g,%llu\n", name, modes[mode].name, static_cast<double>(i) / bins_per_ulp,
+                     f.histogram[i]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
     unsigned long long count = 1000000;
+    std::FILE *histogram = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seed") == 0)
+        if (std::strcmp(argv[i], "--seed") == 0) {
             seed = std::strtoull(argv[i + 1], nullptr, 0);
-        else if (std::strcmp(argv[i], "--count") == 0)
+        } else if (std::strcmp(argv[i], "--count") == 0) {
             count = std::strtoull(argv[i + 1], nullptr, 0);
+        } else if (std::strcmp(argv[i], "--histogram") == 0) {
+            histogram = std::fopen(argv[i + 1], "w");
+            if (histogram == nullptr) {
+                std::perror(argv[i + 1]);
+                return 1;
+            }
+            std::fputs("function,rounding,ulps,count\n", histogram);
+        }
     }
     std::printf("seed %" PRIu64 ", %llu cases per function and rounding mode\n\n", seed, count);
     std::printf(
@@ -157,6 +178,7 @@ int main(int argc, char **argv)
                     continue;
                 }
                 const double e = exact.error_ulps(result, p, u, v);
+                ++f->histogram[e < 4 ? static_cast<int>(e * bins_per_ulp) : bins - 1];
                 if (e > f->max_error) {
                     f->max_error = e;
                     f->worst[0] = p, f->worst[1] = a, f->worst[2] = b;
@@ -177,6 +199,10 @@ int main(int argc, char **argv)
         }
         print("Pinv", mode, pinv);
         print("Qinv", mode, qinv);
+        if (histogram != nullptr) {
+            print_histogram(histogram, "Pinv", mode, pinv);
+            print_histogram(histogram, "Qinv", mode, qinv);
+        }
     }
-    return 0;
+    return histogram != nullptr && std::fclose(histogram) != 0 ? 1 : 0;
 }
