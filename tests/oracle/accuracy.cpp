@@ -150,7 +150,8 @@ int main(int argc, char **argv)
     }
     std::printf("seed %" PRIu64 ", %llu cases per function and rounding mode\n\n", seed, count);
     std::printf(
-        "| function | rounding | cases | max error (ulp) | overflows | pairs | reversals | max reversal "
+        "| function | rounding | cases | largest error in the sample (ulp) | overflows | pairs | reversals | "
+        "largest reversal "
         "(ulp) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
 
