@@ -43,10 +43,10 @@ if(LIBRARY MATCHES "\\.dll$")
 endif()
 
 # "T vqr_cdf_flat_P@@VQR_1.1"; the versions themselves are absolute
-# symbols, "A VQR_1.1". Every function has a version (which one, the ABI
-# baseline checks).
+# symbols, "A VQR_1.1" (LLVM's nm: "A VQR_1.1@@VQR_1.1"). Every function
+# has a version (which one, the ABI baseline checks).
 run("${NM}" -D --defined-only "${LIBRARY}")
-string(REGEX REPLACE "[^\n]* A VQR_[0-9.]+\n" "" out "${out}")
+string(REGEX REPLACE "[^\n]* A VQR_[0-9.]+(@@VQR_[0-9.]+)?\n" "" out "${out}")
 string(REGEX MATCHALL "[^ \n]+\n" symbols "${out}")
 set(names)
 foreach(symbol IN LISTS symbols)

@@ -201,10 +201,13 @@ std::size_t format(double x, Style style, char *out)
     if (style == Style::hex)
         return format_hex(x, out);
     char *end = std::to_chars(out, out + max_formatted, x, std::chars_format::scientific).ptr;
-    // "-d.ddde-dd": the exponent has a sign and two or three digits.
-    char *e = end - 4;
-    if (end - out < 4 || (*e != 'e' && *--e != 'e')) // inf, nan
+    // "-d.ddde-dd": at least five characters, the exponent a sign and two
+    // or three digits; inf and nan are shorter.
+    if (end - out < 5)
         return static_cast<std::size_t>(end - out);
+    char *e = end - 4;
+    if (*e != 'e')
+        --e;
     int exponent = 0;
     for (const char *d = e + 2; d != end; ++d)
         exponent = exponent * 10 + (*d - '0');

@@ -41,11 +41,12 @@ extern "C" {
  * a > b is accepted (x then falls as P grows); P outside [0, 1] extrapolates
  * along the same line; a NaN P, or a NaN reaching the arithmetic, gives NaN.
  * The width b - a is never formed, so the widest finite bounds do not overflow.
- * The result is not correctly rounded: a few ulps of max(|a|, |b|) from the
- * exact quantile (worst cases found: 1.25 to nearest, 3.85 upward), and it
- * may lie one ulp outside [min(a, b), max(a, b)]. For 0 < P < 1 and finite
- * bounds it never overflows to nearest or toward zero (proven); upward
- * (downward) it can reach +inf (-inf) from bounds near DBL_MAX (-DBL_MAX).
+ * The result is not correctly rounded. For 0 < P < 1 and max(|a|, |b|) below
+ * 2^1023 it lies within 1.25 ulps of max(|a|, |b|) of the exact quantile to
+ * nearest (1.5 for max(|a|, |b|) below 2^-1021), 4 upward and downward, 3
+ * toward zero (proven); it may lie one ulp outside [min(a, b), max(a, b)].
+ * It never overflows to nearest or toward zero (proven); upward (downward)
+ * it can reach +inf (-inf) from bounds near DBL_MAX (-DBL_MAX).
  */
 double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
 
@@ -59,8 +60,8 @@ double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
  *   rounded first.
  * Q is used as given, not turned into 1 - Q, so this is not in general the
  * same bits as vqr_cdf_flat_Pinv(1 - Q, a, b). Reversed bounds,
- * extrapolation and NaN behave as for vqr_cdf_flat_Pinv, and so do accuracy
- * and overflow (worst cases found: 1.5 ulp to nearest, 3.95 upward).
+ * extrapolation, NaN and overflow behave as for vqr_cdf_flat_Pinv; the
+ * error bounds are 1.5 ulps to nearest, 4 upward and downward, 3 toward zero.
  */
 double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
 

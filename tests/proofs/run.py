@@ -15,6 +15,7 @@ import time
 
 import arithmetic
 import check
+import gappa
 import integer
 
 L = arithmetic.fp_literal
@@ -65,6 +66,42 @@ def queries():
     return out
 
 
+# Error bounds proven by Gappa, in ulps of max(|a|, |b|) = [2^e, 2^(e+1)),
+# as (numerator, binary exponent), per function, mode and range of e.
+BINADES = range(-1074, 1023)  # from the least subnormal to 2^1023 (excluded)
+BOUNDS = [
+    ("Pinv", "nearest", range(-1021, 1023), (5, -2)),  # 1.25
+    ("Pinv", "nearest", range(-1074, -1021), (3, -1)),  # 1.5
+    ("Qinv", "nearest", BINADES, (3, -1)),  # 1.5
+    ("Qinv", "upward", BINADES, (4, 0)),
+    ("Qinv", "downward", BINADES, (4, 0)),
+    ("Qinv", "toward zero", BINADES, (3, 0)),
+    ("Pinv", "upward", BINADES, (4, 0)),
+    ("Pinv", "downward", BINADES, (4, 0)),
+    ("Pinv", "toward zero", BINADES, (3, 0)),
+]
+
+
+# Bounds below the worst cases found, which Gappa must not prove: a check
+# that the scripts can fail. (Pinv 1.2476 and Qinv 1.49999998 ulp to
+# nearest, Qinv 3.95 and Pinv 3.85 upward; all at max(|a|, |b|) in [1, 2),
+# but Pinv's, whose bounds are subnormal.)
+TOO_TIGHT = [
+    ("Pinv", "nearest", 0, (19, -4)),  # 1.1875
+    ("Qinv", "nearest", 0, (23, -4)),  # 1.4375
+    ("Qinv", "upward", 0, (31, -3)),  # 3.875
+    ("Pinv", "upward", -1022, (15, -2)),  # 3.75
+]
+
+
+def prove(executable, text, directory, index):
+    path = os.path.join(directory, f"g{index}.g")
+    with open(path, "w") as f:
+        f.write(text)
+    run = subprocess.run([executable, path], capture_output=True, text=True)
+    return run.returncode == 0 and not run.stderr.strip()
+
+
 def solve(solver, text, directory, index):
     path = os.path.join(directory, f"{index}.smt2")
     with open(path, "w") as f:
@@ -79,6 +116,7 @@ def main():
     parser.add_argument("--library", required=True)
     parser.add_argument("--z3", default="z3")
     parser.add_argument("--cvc5", default="cvc5")
+    parser.add_argument("--gappa", default="gappa")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--cases", type=int, default=3000)
     args = parser.parse_args()
@@ -109,7 +147,23 @@ def main():
             mark = "" if got == want else f"   CHANGED (recorded: {want})"
             print(f"{name}: {got} ({solver}, {seconds:.2f} s){mark}")
         failed |= got != want
-    print(f"\nall queries: {time.perf_counter() - start:.1f} s on {args.jobs} processes")
+    print(f"\nall queries: {time.perf_counter() - start:.1f} s on {args.jobs} processes\n")
+
+    start = time.perf_counter()
+    sweeps = [(f, mode, e, bound) for f, mode, binades, bound in BOUNDS for e in binades] + TOO_TIGHT
+    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        proved = list(pool.map(lambda item: prove(args.gappa, gappa.script(*item[1]), directory, item[0]),
+                               enumerate(sweeps)))
+    for f, mode, binades, (numerator, exponent) in BOUNDS:
+        missed = [e for (g, m, e, _), ok in zip(sweeps, proved) if (g, m) == (f, mode) and e in binades and not ok]
+        print(f"{f} {mode}: |x - X| <= {numerator * 2.0 ** exponent:g} ulp for max(|a|, |b|) in"
+              f" [2^{binades.start}, 2^{binades.stop}): {'proved' if not missed else f'NOT PROVED for e = {missed[:5]}'}")
+        failed |= bool(missed)
+    for item, ok in zip(TOO_TIGHT, proved[-len(TOO_TIGHT):]):
+        print(f"{item[0]} {item[1]}, e = {item[2]}, {item[3][0] * 2.0 ** item[3][1]:g} ulp (too tight):"
+              f" {'PROVED, which a worst case contradicts' if ok else 'not proved, as it must not be'}")
+        failed |= ok
+    print(f"{len(sweeps)} Gappa runs: {time.perf_counter() - start:.1f} s on {args.jobs} processes")
     return 1 if failed else 0
 
 
