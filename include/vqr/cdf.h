@@ -41,10 +41,10 @@ extern "C" {
  * a > b is accepted (x then falls as P grows); P outside [0, 1] extrapolates
  * along the same line; a NaN P, or a NaN reaching the arithmetic, gives NaN.
  * The width b - a is never formed, so the widest finite bounds do not overflow.
- * The result is not correctly rounded. For 0 < P < 1 and max(|a|, |b|) below
- * 2^1023 it lies within 1.25 ulps of max(|a|, |b|) of the exact quantile to
- * nearest (1.5 for max(|a|, |b|) below 2^-1021), 4 upward and downward, 3
- * toward zero (proven); it may lie one ulp outside [min(a, b), max(a, b)].
+ * The result is not correctly rounded. For 0 < P < 1 and finite bounds it
+ * lies within 1.25 ulps of max(|a|, |b|) of the exact quantile to nearest
+ * (1.5 for max(|a|, |b|) below 2^-1021), 4 upward and downward, 3 toward
+ * zero (proven); it may lie one ulp outside [min(a, b), max(a, b)].
  * It never overflows to nearest or toward zero (proven); upward (downward)
  * it can reach +inf (-inf) from bounds near DBL_MAX (-DBL_MAX).
  */

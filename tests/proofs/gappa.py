@@ -33,7 +33,6 @@ def script(function, mode, e, bound):
     exact = dict(NAMES)  # each value's exact counterpart, as a Gappa expression
     error = {n: None for n in NAMES.values()}  # None: exactly zero
     lines = [f"@rnd = float<ieee_64, {GAPPA_MODES[mode]}>;", "P = rnd(P_);", "A = rnd(A_);", "B = rnd(B_);"]
-    hints = []
     for name, op, *args in steps:
         operands = [names[a] for a in args]
         lines.append(f"{name} = rnd{expression(op, operands)};")
@@ -69,4 +68,5 @@ def script(function, mode, e, bound):
     lines.append(f"{result} - X -> ({result} - {expression(last_op, last_operands)}) + ({last_carried});")
     lines.append(f"{expression(last_op, last_operands)} -> X + ({last_carried});")
     lines.append("$ P in (0.5);")
+    lines.append("$ X in 4;")
     return "\n".join(lines) + "\n"

@@ -68,9 +68,9 @@ def queries():
 
 # Error bounds proven by Gappa, in ulps of max(|a|, |b|) = [2^e, 2^(e+1)),
 # as (numerator, binary exponent), per function, mode and range of e.
-BINADES = range(-1074, 1023)  # from the least subnormal to 2^1023 (excluded)
+BINADES = range(-1074, 1024)  # from the least subnormal to DBL_MAX
 BOUNDS = [
-    ("Pinv", "nearest", range(-1021, 1023), (5, -2)),  # 1.25
+    ("Pinv", "nearest", range(-1021, 1024), (5, -2)),  # 1.25
     ("Pinv", "nearest", range(-1074, -1021), (3, -1)),  # 1.5
     ("Qinv", "nearest", BINADES, (3, -1)),  # 1.5
     ("Qinv", "upward", BINADES, (4, 0)),
@@ -154,8 +154,10 @@ def main():
     with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         proved = list(pool.map(lambda item: prove(args.gappa, gappa.script(*item[1]), directory, item[0]),
                                enumerate(sweeps)))
-    for f, mode, binades, (numerator, exponent) in BOUNDS:
-        missed = [e for (g, m, e, _), ok in zip(sweeps, proved) if (g, m) == (f, mode) and e in binades and not ok]
+    for claim in BOUNDS:
+        f, mode, binades, (numerator, exponent) = claim
+        missed = [e for (g, m, e, b), ok in zip(sweeps, proved) if (g, m, b) == (f, mode, claim[3]) and e in binades
+                  and not ok]
         print(f"{f} {mode}: |x - X| <= {numerator * 2.0 ** exponent:g} ulp for max(|a|, |b|) in"
               f" [2^{binades.start}, 2^{binades.stop}): {'proved' if not missed else f'NOT PROVED for e = {missed[:5]}'}")
         failed |= bool(missed)
