@@ -88,3 +88,20 @@ def integer_encoding(count, seed=2):
                         or (total >= bound) != (values["x"] == float("inf"))):
                     mismatches.append((function, k, m))
     return mismatches
+
+
+def lemma_encoding(count, seed=3):
+    """The lemma's integers against the description's rnd(1 - p)."""
+    rng = random.Random(seed)
+    mismatches = []
+    for k in list(range(1, 64)) + list(range(1015, 1074)):
+        s, _ = integer.lemma_units(k)
+        for mode in ("upward", "downward", "toward zero"):
+            for m in [1 << (s - k - 1), 1 << (s - k)] + [rng.randrange(1 << (s - k - 1), 1 << (s - k)) for _ in
+                                                         range(count)]:
+                p = float(arithmetic.Fraction(m, 1 << s))  # exact: a double
+                w = arithmetic.evaluate("Pinv", p, 1.0, 1.0, mode)["w"]
+                error = abs(arithmetic.Fraction(w) - (1 - arithmetic.Fraction(p))) * (1 << s)
+                if error != integer.lemma_error(m, k, mode):
+                    mismatches.append((k, mode, m))
+    return mismatches

@@ -25,9 +25,11 @@ def expression(op, operands):
     return {"sub": f"({x} - {y})", "mul": f"({x} * {y})", "fma": f"({x} * {y} + {z[0] if z else ''})"}[op]
 
 
-def script(function, mode, e, bound):
+def script(function, mode, e, bound, k=None):
     """The claim |x - X| <= bound ulp for max(|a|, |b|) in [2^e, 2^(e+1)),
-    bound a pair (numerator, binary exponent): n 2^k ulps."""
+    bound a pair (numerator, binary exponent): n 2^k ulps. With k, p only
+    in its binade [2^-(k+1), 2^-k] with the lemma on rnd(1 - p) (integer.py)
+    as a hypothesis, or, for k = "tail", p in [0, 2^-60]."""
     steps = arithmetic.FUNCTIONS[function]
     names = dict(NAMES)
     exact = dict(NAMES)  # each value's exact counterpart, as a Gappa expression
@@ -60,13 +62,21 @@ def script(function, mode, e, bound):
     ulp = max(e, -1022) - 52
     largest = f"{(1 << (e + 1 - ulp)) - 1}b{ulp}"  # the binade's largest double
     numerator, exponent = bound
-    lines.append("{ P in [0, 1] /\\ A in [-" + largest + ", " + largest + "] /\\ B in [-" + largest + ", " +
+    if k is None:
+        p_range = "P in [0, 1]"
+    elif k == "tail":
+        p_range = "P in [0, 1b-60]"
+    else:
+        lemma = f"{(1 << k) - 1}b{-53 - k}"
+        p_range = f"P in [1b{-k - 1}, 1b{-k}] /\\ w - (1 - P) in [-{lemma}, {lemma}]"
+    lines.append("{ " + p_range + " /\\ A in [-" + largest + ", " + largest + "] /\\ B in [-" + largest + ", " +
                  largest + "]")
     lines.append("  /\\ X in [-" + largest + ", " + largest + "]")
     lines.append(f"  -> |{result} - X| <= {numerator}b{ulp + exponent} }}")
     # x - X split into the roundings' errors; the fused sum as X plus them.
     lines.append(f"{result} - X -> ({result} - {expression(last_op, last_operands)}) + ({last_carried});")
     lines.append(f"{expression(last_op, last_operands)} -> X + ({last_carried});")
-    lines.append("$ P in (0.5);")
+    if k is None:
+        lines.append("$ P in (0.5);")
     lines.append("$ X in 4;")
     return "\n".join(lines) + "\n"

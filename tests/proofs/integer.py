@@ -119,3 +119,40 @@ def query(function, k, j, overflow=True):
         lines += [f"(assert (>= {total} {((1 << 54) - 1) << (52 + k)}))"]
     lines += ["(check-sat)"]
     return "\n".join(lines) + "\n"
+
+
+# The lemma for the long sweep: in a directed mode, for p in the binade
+# [2^-(k+1), 2^-k] (k >= 1), |rnd(1 - p) - (1 - p)| <= 2^-53 - 2^-(53+k).
+# p is a multiple of 2^-s, s = min(k + 53, 1074) (its ulp, or the least
+# subnormal), so 1 - p is too, while 1 - p in [1/2, 1) rounds to a multiple
+# of 2^-53 = 2^(s-53) units: the error is a whole number of units below
+# 2^(s-53), so at most 2^(s-53) - 1 of them, which is within the bound.
+
+def lemma_units(k):
+    s = min(k + 53, 1074)
+    return s, (((1 << k) - 1) << s) >> (53 + k)  # the bound, (2^k - 1) 2^(-53-k), in units of 2^-s
+
+
+def lemma_error(m, k, mode):
+    """|rnd(1 - p) - (1 - p)| in units of 2^-s for p = m 2^-s."""
+    s, _ = lemma_units(k)
+    q, r = divmod((1 << s) - m, 1 << (s - 53))
+    return (1 << (s - 53)) - r if mode == "upward" and r else (r if mode != "upward" else 0)
+
+
+def lemma_query(k, mode):
+    """Is there a p in the binade k whose 1 - p rounds (downward, toward
+    zero: the same for 1 - p > 0; upward) farther than the lemma says?"""
+    s, bound = lemma_units(k)
+    low, high = 1 << (s - k - 1), 1 << (s - k)
+    quantum = 1 << (s - 53)
+    error = f"(ite (= r 0) 0 (- {quantum} r))" if mode == "upward" else "r"
+    return "\n".join([
+        "(set-logic QF_LIA)",
+        "(declare-const m Int)", "(declare-const q Int)", "(declare-const r Int)",
+        f"(assert (<= {low} m {high}))",
+        f"(assert (= (- {1 << s} m) (+ (* {quantum} q) r)))",
+        f"(assert (<= 0 r {quantum - 1}))",
+        f"(assert (> {error} {bound}))",
+        "(check-sat)",
+    ]) + "\n"

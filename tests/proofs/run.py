@@ -94,6 +94,45 @@ TOO_TIGHT = [
 ]
 
 
+# The long sweep (--long, not part of the test): Pinv in the directed modes,
+# p split by binade with the lemma on rnd(1 - p), 2 ulps from 2^-969 on and
+# 2.5 (upward, downward) or 3 (toward zero) for subnormal max(|a|, |b|).
+LONG_BOUNDS = [
+    (mode, range(-969, 1024), (2, 0)) for mode in ("upward", "downward", "toward zero")
+] + [("upward", range(-1074, -1022), (5, -1)), ("downward", range(-1074, -1022), (5, -1)),
+     ("toward zero", range(-1074, -1022), (3, 0))]
+LONG_SPLITS = list(range(60)) + ["tail"]
+
+
+def long_sweep(args):
+    failed = False
+    start = time.perf_counter()
+    lemma = [(k, mode) for k in range(1, 1074) for mode in ("upward", "downward")]
+    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        answers = list(pool.map(lambda item: solve(args.z3, integer.lemma_query(*item[1]), directory, item[0])[0],
+                                enumerate(lemma)))
+    ok = all(a == "unsat" for a in answers)
+    print(f"lemma, |rnd(1 - p) - (1 - p)| <= 2^-53 - 2^-(53+k) for p in [2^-(k+1), 2^-k], k = 1 ... 1073, "
+          f"upward and downward (toward zero is downward here): {'proved' if ok else 'NOT PROVED'} "
+          f"({len(lemma)} queries, {time.perf_counter() - start:.1f} s)")
+    failed |= not ok
+    start = time.perf_counter()
+    runs = [(mode, e, bound, k) for mode, binades, bound in LONG_BOUNDS for e in binades for k in LONG_SPLITS]
+    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        proved = list(pool.map(lambda item: prove(args.gappa, gappa.script("Pinv", item[1][0], item[1][1],
+                                                                           item[1][2], item[1][3]),
+                                                  directory, item[0]), enumerate(runs)))
+    for mode, binades, (numerator, exponent) in LONG_BOUNDS:
+        missed = sorted({e for (m, e, b, _), ok in zip(runs, proved)
+                         if m == mode and e in binades and b == (numerator, exponent) and not ok})
+        print(f"Pinv {mode}: |x - X| <= {numerator * 2.0 ** exponent:g} ulp for max(|a|, |b|) in "
+              f"[2^{binades.start}, 2^{binades.stop}): "
+              f"{'proved' if not missed else f'not proved for e = {missed[:10]} ({len(missed)} binades)'}")
+        failed |= bool(missed)
+    print(f"{len(runs)} Gappa runs: {time.perf_counter() - start:.1f} s on {args.jobs} processes")
+    return failed
+
+
 def prove(executable, text, directory, index):
     path = os.path.join(directory, f"g{index}.g")
     with open(path, "w") as f:
@@ -119,8 +158,13 @@ def main():
     parser.add_argument("--gappa", default="gappa")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--cases", type=int, default=3000)
+    parser.add_argument("--long", action="store_true", help="run the long sweep (and the lemma) only")
     args = parser.parse_args()
     failed = False
+    if args.long:
+        wrong = check.lemma_encoding(20)
+        print(f"lemma encoding against arithmetic.py: {len(wrong)} mismatches")
+        return 1 if wrong or long_sweep(args) else 0
 
     start = time.perf_counter()
     mismatches = check.against_library(args.library, args.cases)
