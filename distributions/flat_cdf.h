@@ -112,7 +112,7 @@ VQR_KERNEL double quotient_near_boundary(double u, double v, double s, double t,
             sign = 2;
         }
         // N / D > c where N - c D has the sign of D.
-        if (d.hi < 0)
+        if (d.hi < 0 && sign != 2)
             sign = -sign;
         ToNearest::keep(sign);
     }
