@@ -44,7 +44,8 @@ extern "C" {
  * The result is not correctly rounded. For 0 < P < 1 and finite bounds it
  * lies within 1.25 ulps of max(|a|, |b|) of the exact quantile to nearest
  * (1.5 for max(|a|, |b|) below 2^-1021), 4 upward and downward, 3 toward
- * zero (proven); it may lie one ulp outside [min(a, b), max(a, b)].
+ * zero, and 2 in these three modes for max(|a|, |b|) from 2^-969 on
+ * (proven); it may lie one ulp outside [min(a, b), max(a, b)].
  * It never overflows to nearest or toward zero (proven); upward (downward)
  * it can reach +inf (-inf) from bounds near DBL_MAX (-DBL_MAX).
  */

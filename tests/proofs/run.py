@@ -118,10 +118,8 @@ def long_sweep(args):
     failed |= not ok
     start = time.perf_counter()
     runs = [(mode, e, bound, k) for mode, binades, bound in LONG_BOUNDS for e in binades for k in LONG_SPLITS]
-    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        proved = list(pool.map(lambda item: prove(args.gappa, gappa.script("Pinv", item[1][0], item[1][1],
-                                                                           item[1][2], item[1][3]),
-                                                  directory, item[0]), enumerate(runs)))
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        proved = list(pool.map(lambda run: prove(args.gappa, gappa.script("Pinv", *run)), runs))
     for mode, binades, (numerator, exponent) in LONG_BOUNDS:
         missed = sorted({e for (m, e, b, _), ok in zip(runs, proved)
                          if m == mode and e in binades and b == (numerator, exponent) and not ok})
@@ -133,11 +131,9 @@ def long_sweep(args):
     return failed
 
 
-def prove(executable, text, directory, index):
-    path = os.path.join(directory, f"g{index}.g")
-    with open(path, "w") as f:
-        f.write(text)
-    run = subprocess.run([executable, path], capture_output=True, text=True)
+def prove(executable, text):
+    """Whether Gappa proves the script (read from standard input) without a word."""
+    run = subprocess.run([executable], input=text, capture_output=True, text=True)
     return run.returncode == 0 and not run.stderr.strip()
 
 
@@ -195,9 +191,8 @@ def main():
 
     start = time.perf_counter()
     sweeps = [(f, mode, e, bound) for f, mode, binades, bound in BOUNDS for e in binades] + TOO_TIGHT
-    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        proved = list(pool.map(lambda item: prove(args.gappa, gappa.script(*item[1]), directory, item[0]),
-                               enumerate(sweeps)))
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        proved = list(pool.map(lambda sweep: prove(args.gappa, gappa.script(*sweep)), sweeps))
     for claim in BOUNDS:
         f, mode, binades, (numerator, exponent) = claim
         missed = [e for (g, m, e, b), ok in zip(sweeps, proved) if (g, m, b) == (f, mode, claim[3]) and e in binades
