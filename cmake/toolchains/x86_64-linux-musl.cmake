@@ -1,8 +1,9 @@
 # x86-64 Linux with musl instead of the GNU C library: Debian's musl-tools
-# and musl-dev. C builds with musl-gcc. C++ builds with g++ given the same
-# driver settings as musl-gcc: musl's headers, not libstdc++'s (configured
-# for glibc), and no libstdc++ on the link line. The library's C++ sources
-# use only C headers and need no C++ runtime. Configure with
+# and musl-dev. C and C++ both build with musl-gcc, the gcc driver set up
+# for musl's headers, start files and loader: it compiles C++ too, without
+# libstdc++'s headers (configured for glibc) and, linking as a C driver,
+# without libstdc++. The library's C++ sources use only C headers and need
+# no C++ runtime. Configure with
 # -DVQR_TOOLS=OFF -DVQR_TESTS_CXX=OFF, as the tool and the GoogleTest tables
 # need a C++ standard library built for musl, which Debian does not ship.
 #
@@ -13,11 +14,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(vqr_musl /usr/lib/x86_64-linux-musl)
 
 set(CMAKE_C_COMPILER musl-gcc)
-set(CMAKE_CXX_COMPILER g++)
-# The flags reach the compiler's link lines too: musl's C library and libgcc
-# replace the driver's default libraries there.
-set(CMAKE_CXX_FLAGS_INIT "-specs=${vqr_musl}/musl-gcc.specs -nostdinc++ -nodefaultlibs")
-set(CMAKE_CXX_STANDARD_LIBRARIES "-lc -lgcc")
+set(CMAKE_CXX_COMPILER musl-gcc)
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc++")
 
 set(CMAKE_FIND_ROOT_PATH ${vqr_musl})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
