@@ -136,8 +136,11 @@ def lemma_units(k):
 def lemma_error(m, k, mode):
     """|rnd(1 - p) - (1 - p)| in units of 2^-s for p = m 2^-s."""
     s, _ = lemma_units(k)
-    q, r = divmod((1 << s) - m, 1 << (s - 53))
-    return (1 << (s - 53)) - r if mode == "upward" and r else (r if mode != "upward" else 0)
+    quantum = 1 << (s - 53)
+    r = ((1 << s) - m) % quantum  # 1 - p above the multiple of 2^-53 below it
+    if mode == "upward":
+        return quantum - r if r else 0
+    return r
 
 
 def lemma_query(k, mode):

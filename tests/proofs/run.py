@@ -10,7 +10,6 @@ import concurrent.futures
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import arithmetic
@@ -108,9 +107,8 @@ def long_sweep(args):
     failed = False
     start = time.perf_counter()
     lemma = [(k, mode) for k in range(1, 1074) for mode in ("upward", "downward")]
-    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        answers = list(pool.map(lambda item: solve(args.z3, integer.lemma_query(*item[1]), directory, item[0])[0],
-                                enumerate(lemma)))
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        answers = list(pool.map(lambda item: solve(solvers(args)["z3"], integer.lemma_query(*item))[0], lemma))
     ok = all(a == "unsat" for a in answers)
     print(f"lemma, |rnd(1 - p) - (1 - p)| <= 2^-53 - 2^-(53+k) for p in [2^-(k+1), 2^-k], k = 1 ... 1073, "
           f"upward and downward (toward zero is downward here): {'proved' if ok else 'NOT PROVED'} "
@@ -137,13 +135,15 @@ def prove(executable, text):
     return run.returncode == 0 and not run.stderr.strip()
 
 
-def solve(solver, text, directory, index):
-    path = os.path.join(directory, f"{index}.smt2")
-    with open(path, "w") as f:
-        f.write(text)
+def solve(command, text):
+    """The solver's answer to the query (read from standard input), and its time."""
     start = time.perf_counter()
-    answer = subprocess.run([solver, path], capture_output=True, text=True).stdout.strip()
+    answer = subprocess.run(command, input=text, capture_output=True, text=True).stdout.strip()
     return answer, time.perf_counter() - start
+
+
+def solvers(args):
+    return {"z3": [args.z3, "-in"], "cvc5": [args.cvc5, "--lang=smt2"]}
 
 
 def main():
@@ -174,11 +174,10 @@ def main():
     failed |= bool(mismatches or wrong)
 
     todo = queries()
-    solvers = {"z3": args.z3, "cvc5": args.cvc5}
     start = time.perf_counter()
-    with tempfile.TemporaryDirectory() as directory, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        results = list(pool.map(lambda item: solve(solvers[item[1][1]], item[1][2], directory, item[0]),
-                                enumerate(todo)))
+    commands = solvers(args)
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(lambda query: solve(commands[query[1]], query[2]), todo))
     lia = [(q, r) for q, r in zip(todo, results) if q[1] == "z3"]
     print(f"\n{len(lia)} integer queries (z3): all as recorded: "
           f"{all(r[0] == q[3] for q, r in lia)}, longest {max(r[1] for _, r in lia):.2f} s")
