@@ -30,6 +30,12 @@ VQR_KERNEL void each_scalar(const double *x, size_t n, double a, double b, doubl
 // still there when out is x), and the block is copied out.
 constexpr size_t block = 32;
 
+// Bounds the blocks take: ordinary, distinct, with an ordinary width.
+VQR_KERNEL bool block_bounds(double a, double b) noexcept
+{
+    return ordinary_bounds(a, b) && a != b && ordinary_width(b - a);
+}
+
 template <bool lower, Fma fma>
 VQR_KERNEL void cdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
 {
@@ -90,7 +96,7 @@ template <class F, Fma fma> struct ArrayLoop;
 template <bool lower, Fma fma> struct ArrayLoop<Cdf<lower>, fma> {
     static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
     {
-        if (ordinary_bounds(a, b) && a != b && ordinary_width(b - a))
+        if (block_bounds(a, b))
             cdf_blocks<lower, fma>(x, n, a, b, out);
         else
             each_scalar<Cdf<lower>, fma>(x, n, a, b, out);
@@ -121,7 +127,7 @@ template <bool lower>
 __attribute__((target("avx2,fma"))) void cdf_avx2(const double *x, size_t n, double a, double b,
                                                   double *out) noexcept
 {
-    if (!(ordinary_bounds(a, b) && a != b && ordinary_width(b - a))) {
+    if (!block_bounds(a, b)) {
         each_scalar<Cdf<lower>, Fma::instruction>(x, n, a, b, out);
         return;
     }
