@@ -1,8 +1,10 @@
 // The array entry points: x[i] gets the bits the scalar function gives for
-// p[i]. The loops compute the interior value for every element and then
-// select the bound where p[i] is an endpoint; the select moves bits, so a
-// returned bound keeps its NaN payload, but the arithmetic done for an
-// endpoint element may raise exception flags.
+// p[i], and the call raises the flags that the scalar calls would. The
+// loops compute the interior value for every element and then select the
+// bound where p[i] is an endpoint; the select moves bits, so a returned
+// bound keeps its NaN payload, and with finite bounds the arithmetic done
+// for an endpoint element is exact (b or a plus zero), raising nothing.
+// Infinite or NaN bounds, where it would, go element by element.
 #ifndef VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 #define VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 
@@ -18,19 +20,33 @@
 
 namespace vqr {
 
+// With finite bounds, a NaN comes only from p: first_nan(p, a, b) without
+// looking at a and b.
 template <bool lower, Fma fma> VQR_KERNEL double selected(double p, double a, double b) noexcept
 {
-    const double r = lower ? pinv_interior<fma>(p, a, b) : qinv_interior<fma>(p, a, b);
+    const double r = lower ? pinv_sum<fma>(p, a, b) : qinv_sum<fma>(p, a, b);
+    const double nan = double_of((p == p ? default_nan : bits_of(p)) | quiet_bit);
     const double at_b = lower ? 1 : 0;
     const double at_a = lower ? 0 : 1;
-    return p == at_b ? b : p == at_a ? a : r;
+    return p == at_b ? b : p == at_a ? a : r == r ? r : nan;
+}
+
+template <bool lower, Fma fma>
+VQR_KERNEL void each_quantile(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        x[i] = quantile<lower, fma>(p[i], a, b);
 }
 
 // A loop the compiler can vectorize. In place, x and p are one pointer, so
 // no overlap check stands in the way; otherwise they do not overlap at all.
 template <bool lower, Fma fma>
-VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, double *x) noexcept
+VQR_KERNEL void portable_loop(const double *p, size_t n, double a, double b, double *x) noexcept
 {
+    if (!finite(a) || !finite(b)) {
+        each_quantile<lower, fma>(p, n, a, b, x);
+        return;
+    }
     if (x == p) {
         for (size_t i = 0; i < n; ++i)
             x[i] = selected<lower, fma>(x[i], a, b);
@@ -40,6 +56,17 @@ VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, do
     double *__restrict out = x;
     for (size_t i = 0; i < n; ++i)
         out[i] = selected<lower, fma>(in[i], a, b);
+}
+
+// Subnormals are kept whatever the caller's environment says, as the scalar
+// functions keep them.
+template <bool lower, Fma fma>
+VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+    const Unflushed scope(Environment::read());
+    keep(a);
+    keep(b);
+    portable_loop<lower, fma>(p, n, a, b, x);
 }
 
 #if VQR_RUN_TIME_CHOICE
@@ -74,6 +101,15 @@ VQR_KERNEL size_t align_output(const double *p, size_t i, size_t n, double a, do
     return i;
 }
 
+// Lanes whose result is NaN are done again as the scalar function does them.
+template <bool lower>
+VQR_KERNEL void redo_nan(const double *p, size_t count, double a, double b, double *x) noexcept
+{
+    for (size_t j = 0; j < count; ++j)
+        if (x[j] != x[j])
+            x[j] = quantile<lower, Fma::instruction>(p[j], a, b);
+}
+
 template <bool lower>
 __attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m256d a, __m256d b) noexcept
 {
@@ -92,8 +128,16 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p,
                                                                 __m256d b, double *x) noexcept
 {
     for (size_t i = 0; i < 8 * rounds; i += 8) {
-        const __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
-        const __m256d r1 = avx2_step<lower>(_mm256_loadu_pd(p + i + 4), a, b);
+        __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
+        __m256d r1 = avx2_step<lower>(_mm256_loadu_pd(p + i + 4), a, b);
+        if (__builtin_expect(_mm256_movemask_pd(_mm256_cmp_pd(r0, r1, _CMP_UNORD_Q)) != 0, 0)) {
+            double lanes[8];
+            _mm256_storeu_pd(lanes, r0);
+            _mm256_storeu_pd(lanes + 4, r1);
+            redo_nan<lower>(p + i, 8, _mm256_cvtsd_f64(a), _mm256_cvtsd_f64(b), lanes);
+            r0 = _mm256_loadu_pd(lanes);
+            r1 = _mm256_loadu_pd(lanes + 4);
+        }
         if (stream) {
             _mm256_stream_pd(x + i, r0);
             _mm256_stream_pd(x + i + 4, r1);
@@ -105,8 +149,8 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p,
 }
 
 template <bool lower>
-__attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, double a, double b,
-                                                    double *x) noexcept
+__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_loop(const double *p, size_t n, double a, double b,
+                                                              double *x) noexcept
 {
     const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
     size_t i = 0;
@@ -119,7 +163,14 @@ __attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, d
     }
     i += (n - i) / 8 * 8;
     if (i + 4 <= n) {
-        _mm256_storeu_pd(x + i, avx2_step<lower>(_mm256_loadu_pd(p + i), va, vb));
+        __m256d r = avx2_step<lower>(_mm256_loadu_pd(p + i), va, vb);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(r, r, _CMP_UNORD_Q)) != 0) {
+            double lanes[4];
+            _mm256_storeu_pd(lanes, r);
+            redo_nan<lower>(p + i, 4, a, b, lanes);
+            r = _mm256_loadu_pd(lanes);
+        }
+        _mm256_storeu_pd(x + i, r);
         i += 4;
     }
     for (; i < n; ++i)
@@ -144,8 +195,16 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p
                                                                  __m512d b, double *x) noexcept
 {
     for (size_t i = 0; i < 16 * rounds; i += 16) {
-        const __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
-        const __m512d r1 = avx512_step<lower>(_mm512_loadu_pd(p + i + 8), a, b);
+        __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
+        __m512d r1 = avx512_step<lower>(_mm512_loadu_pd(p + i + 8), a, b);
+        if (__builtin_expect(_mm512_cmp_pd_mask(r0, r1, _CMP_UNORD_Q) != 0, 0)) {
+            double lanes[16];
+            _mm512_storeu_pd(lanes, r0);
+            _mm512_storeu_pd(lanes + 8, r1);
+            redo_nan<lower>(p + i, 16, _mm512_cvtsd_f64(a), _mm512_cvtsd_f64(b), lanes);
+            r0 = _mm512_loadu_pd(lanes);
+            r1 = _mm512_loadu_pd(lanes + 8);
+        }
         if (stream) {
             _mm512_stream_pd(x + i, r0);
             _mm512_stream_pd(x + i + 8, r1);
@@ -157,8 +216,8 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p
 }
 
 template <bool lower>
-__attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, double a, double b,
-                                                     double *x) noexcept
+__attribute__((target("avx512f"))) VQR_KERNEL void avx512_loop(const double *p, size_t n, double a, double b,
+                                                               double *x) noexcept
 {
     const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
     size_t i = 0;
@@ -171,11 +230,44 @@ __attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, 
     }
     i += (n - i) / 16 * 16;
     if (i + 8 <= n) {
-        _mm512_storeu_pd(x + i, avx512_step<lower>(_mm512_loadu_pd(p + i), va, vb));
+        __m512d r = avx512_step<lower>(_mm512_loadu_pd(p + i), va, vb);
+        if (_mm512_cmp_pd_mask(r, r, _CMP_UNORD_Q) != 0) {
+            double lanes[8];
+            _mm512_storeu_pd(lanes, r);
+            redo_nan<lower>(p + i, 8, a, b, lanes);
+            r = _mm512_loadu_pd(lanes);
+        }
+        _mm512_storeu_pd(x + i, r);
         i += 8;
     }
     for (; i < n; ++i)
         x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
+}
+
+template <bool lower>
+__attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, double a, double b,
+                                                    double *x) noexcept
+{
+    const Unflushed scope(Environment::read());
+    keep(a);
+    keep(b);
+    if (finite(a) && finite(b))
+        avx2_loop<lower>(p, n, a, b, x);
+    else
+        each_quantile<lower, Fma::instruction>(p, n, a, b, x);
+}
+
+template <bool lower>
+__attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, double a, double b,
+                                                     double *x) noexcept
+{
+    const Unflushed scope(Environment::read());
+    keep(a);
+    keep(b);
+    if (finite(a) && finite(b))
+        avx512_loop<lower>(p, n, a, b, x);
+    else
+        each_quantile<lower, Fma::instruction>(p, n, a, b, x);
 }
 
 #endif

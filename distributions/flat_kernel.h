@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "bit_pattern.h"
+#include "environment.h"
 #include "platform.h"
 #include "soft_fma.h"
 
@@ -43,21 +44,34 @@ template <Fma fma> VQR_KERNEL double fused(double x, double y, double z) noexcep
 }
 
 // The weighted sum never forms b - a, so bounds of opposite sign near the
-// largest double cannot overflow.
-template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
+// largest double cannot overflow. A NaN comes out as first_nan says, not
+// as the instructions' operand order would have it.
+template <Fma fma> VQR_KERNEL double pinv_sum(double P, double a, double b) noexcept
 {
     const double w = 1 - P;
     const double t = P * b;
     return fused<fma>(w, a, t);
 }
 
+template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
+{
+    const double r = pinv_sum<fma>(P, a, b);
+    return r == r ? r : first_nan(P, a, b);
+}
+
 // Q is weighted as given: forming P = 1 - Q first would round it, and for Q
 // near 0 lose most of its digits.
-template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL double qinv_sum(double Q, double a, double b) noexcept
 {
     const double w = 1 - Q;
     const double t = w * b;
     return fused<fma>(Q, a, t);
+}
+
+template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
+{
+    const double r = qinv_sum<fma>(Q, a, b);
+    return r == r ? r : first_nan(Q, a, b);
 }
 
 // IEEE equality with 1 and with 0. On x86-64 the test is on the encoding
@@ -109,9 +123,21 @@ template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, do
     return lower ? pinv<fma>(p, a, b) : qinv<fma>(p, a, b);
 }
 
+// Where the caller's environment flushes subnormals to zero (inputs,
+// results or both), the arithmetic runs without: the same bits either way.
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
+        const Environment caller = Environment::read();
+        if (__builtin_expect(caller.flushes(), 0)) {
+            const Unflushed scope(caller);
+            keep(p);
+            keep(a);
+            keep(b);
+            double x = quantile<lower, fma>(p, a, b);
+            keep(x);
+            return x;
+        }
         return quantile<lower, fma>(p, a, b);
     }
 };
