@@ -38,6 +38,11 @@ VQR_KERNEL Sum difference(double x, double y) noexcept
     return {s, (x - (s - y1)) - (y + y1)};
 }
 
+// Marks a result whose steps raised exactly its flags, so that none need
+// putting right: the clamped ends, and the fast path where nothing came
+// near underflow.
+constexpr int as_raised = 0x10000;
+
 // A NaN result and its flags: "invalid" for a signalling NaN argument, and
 // for an infinite bound, which makes the arithmetic invalid.
 VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
@@ -182,8 +187,12 @@ VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, 
         return {0, 0};
     if (below != above)
         return quotient_near_boundary<fma>(u, v, s, t, below, above);
-    if (!may_be_exact(q1, q2, below))
-        return {below, FE_INEXACT};
+    if (!may_be_exact(q1, q2, below)) {
+        // Every step stays clear of underflow unless one of these is small.
+        const bool tiny_steps = (magnitude(q2) < 0x1p-960 && q2 != 0) |
+                                (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) | (magnitude(d.hi) > 0x1p1021);
+        return {below, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
+    }
     const int sign = residual_sign<fma>(u, v, s, t, below, 0);
     return {sign == 2 ? 0 : below, sign == 0 ? 0 : FE_INEXACT};
 }
@@ -210,11 +219,11 @@ template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double
     if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
         return nan_result(x, a, b);
     if (a == b)
-        return {x < a ? below : above, 0};
+        return {x < a ? below : above, as_raised};
     if (a < b ? x <= a : x >= a)
-        return {below, 0};
+        return {below, as_raised};
     if (a < b ? x >= b : x <= b)
-        return {above, 0};
+        return {above, as_raised};
     if (ordinary_ab) {
         const Sum d = difference(b, a);
         if (ordinary_width(d.hi)) {
@@ -234,7 +243,7 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
         return nan_result(x, a, b);
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     if (x < lo || x > hi)
-        return {0, 0};
+        return {0, as_raised};
     if (lo == hi)
         return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
     if (hi < ordinary && lo > -ordinary) {
@@ -260,13 +269,14 @@ template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double
         keep(x);
         Rounded r = F::template rounded<fma>(x, a, b);
         keep(r.value);
-        scope.restore_and_raise(r.flags);
+        scope.restore_and_raise(r.flags & all_flags);
         return r.value;
     }
     keep(x);
     Rounded r = F::template rounded<fma>(x, a, b);
     keep(r.value);
-    settle_flags(caller.flags() | r.flags);
+    if (!(r.flags & as_raised))
+        settle_flags(caller.flags() | r.flags);
     return r.value;
 }
 

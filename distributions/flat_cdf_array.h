@@ -148,14 +148,14 @@ VQR_KERNEL void correctly_rounded_array(const double *x, size_t n, double a, dou
         Held scope(caller);
         keep(a);
         keep(b);
-        scope.restore_and_raise(Loop::run(x, n, a, b, out));
+        scope.restore_and_raise(Loop::run(x, n, a, b, out) & all_flags);
         return;
     }
     keep(a);
     keep(b);
     const int flags = Loop::run(x, n, a, b, out);
     fence();
-    settle_flags(caller.flags() | flags);
+    settle_flags(caller.flags() | (flags & all_flags));
 }
 
 template <class F, Fma fma>

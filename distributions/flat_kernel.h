@@ -79,6 +79,7 @@ template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b)
 // which needs no constant in a vector register and no unordered branch.
 // Elsewhere moving a double to integer registers costs more than comparing.
 #if defined(__x86_64__) || defined(_M_X64)
+constexpr bool endpoints_on_bits = true;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return bits_of(x) == 0x3ff0000000000000;
@@ -88,6 +89,7 @@ VQR_KERNEL bool is_zero(double x) noexcept
     return (bits_of(x) << 1) == 0;
 }
 #else
+constexpr bool endpoints_on_bits = false;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return x == 1;
@@ -123,22 +125,60 @@ template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, do
     return lower ? pinv<fma>(p, a, b) : qinv<fma>(p, a, b);
 }
 
-// Where the caller's environment flushes subnormals to zero (inputs,
-// results or both), the arithmetic runs without: the same bits either way.
+// Subnormal, on the bits, which flushing to zero does not change.
+VQR_KERNEL bool subnormal(double x) noexcept
+{
+    return (bits_of(x) << 1) - 1 < (uint64_t(1) << 53) - 1;
+}
+
+// Not at least the least normal double in magnitude: zero, subnormal,
+// flushed to zero, or NaN.
+VQR_KERNEL bool not_normal(double x) noexcept
+{
+#if defined(__GNUC__)
+    return !(__builtin_fabs(x) >= 0x1p-1022);
+#else
+    return !(x >= 0x1p-1022 || x <= -0x1p-1022);
+#endif
+}
+
+// The arithmetic without flushing to zero, where the caller's environment
+// flushes (inputs, results or both): the same bits either way.
+template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, double a, double b) noexcept
+{
+    const Environment caller = Environment::read();
+    if (!caller.flushes())
+        return quantile<lower, fma>(p, a, b);
+    const Unflushed scope(caller);
+    keep(p);
+    keep(a);
+    keep(b);
+    double x = quantile<lower, fma>(p, a, b);
+    keep(x);
+    return x;
+}
+
+// Reading the environment costs more than the arithmetic, so the scalar
+// functions look at it only where flushing could have changed something:
+// a subnormal a, or P where the endpoint tests compare (a subnormal b or P
+// makes P * b small or flushed), or a product or a result below the normal
+// range. (A product or result flushed on the way raises "underflow" and
+// "inexact", which then stay raised.) NaN results take that path too.
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
-        const Environment caller = Environment::read();
-        if (__builtin_expect(caller.flushes(), 0)) {
-            const Unflushed scope(caller);
-            keep(p);
-            keep(a);
-            keep(b);
-            double x = quantile<lower, fma>(p, a, b);
-            keep(x);
-            return x;
-        }
-        return quantile<lower, fma>(p, a, b);
+        if (__builtin_expect(subnormal(a) | ((!lower | !endpoints_on_bits) & subnormal(p)), 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        if (lower ? is_one(p) : is_zero(p))
+            return b;
+        if (lower ? is_zero(p) : is_one(p))
+            return a;
+        const double w = 1 - p;
+        const double t = lower ? p * b : w * b;
+        const double r = lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t);
+        if (__builtin_expect(not_normal(r) | (not_normal(t) & ((bits_of(b) << 1) != 0)), 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        return r;
     }
 };
 
