@@ -135,8 +135,9 @@ VQR_KERNEL bool subnormal(double x) noexcept
 // flushed to zero, or NaN.
 VQR_KERNEL bool not_normal(double x) noexcept
 {
+    // A quiet comparison: a quiet NaN raises nothing.
 #if defined(__GNUC__)
-    return !(__builtin_fabs(x) >= 0x1p-1022);
+    return !__builtin_isgreaterequal(__builtin_fabs(x), 0x1p-1022);
 #else
     return !(x >= 0x1p-1022 || x <= -0x1p-1022);
 #endif
