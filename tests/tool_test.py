@@ -12,6 +12,8 @@ import tempfile
 import unittest
 
 TOOL = sys.argv[1:]
+# 1 + 2^-53, halfway between 1 and the next double.
+MIDPOINT = "1.00000000000000011102230246251565404236316680908203125"
 
 
 def run(*args, stdin=b""):
@@ -172,12 +174,11 @@ class Streaming(unittest.TestCase):
     def test_line_as_argument(self):
         # A number up to 4096 characters long, blanks around it not counted:
         # those of 4096 lie just past a midpoint between two doubles, or on it.
-        midpoint = "1.00000000000000011102230246251565404236316680908203125"
         cases = [
             ("0.25", "0.25\n", None),
             (" " * 5000 + "0.5" + " \t\r" * 2000, "0.5\n", None),
-            (midpoint.ljust(4095, "0") + "1", "1.0000000000000002\n", None),
-            (midpoint.ljust(4096, "0"), "1\n", None),
+            (MIDPOINT.ljust(4095, "0") + "1", "1.0000000000000002\n", None),
+            (MIDPOINT.ljust(4096, "0"), "1\n", None),
             ("\t" + "0x1.00000000000008".ljust(4095, "0") + "1\t", "1.0000000000000002\n", None),
             ("1" * 4097, "", "number too long"),
             (" " * 5000 + "1" * 4097, "", "number too long"),
@@ -193,11 +194,11 @@ class Streaming(unittest.TestCase):
                         self.assertIn(where + message, r.stderr.decode())
 
     def test_blanks_beyond_the_buffer(self):
-        # Lines longer than the tool's buffer (64 KiB, and read from a file
-        # in 65535-byte pieces at first) and the command lines of some
-        # systems.
+        # Lines longer than the tool's 64 KiB buffer, and than some systems'
+        # command lines: from a file, which the tool reads in 65535-byte
+        # pieces at first.
         pad = b" " * 100000
-        just_past = b"1.00000000000000011102230246251565404236316680908203125".ljust(4095, b"0") + b"1"
+        just_past = MIDPOINT.ljust(4095, "0").encode() + b"1"
         cases = [
             (b"\t" * 100000 + b"0.25" + pad + b"\n" + pad + b"0.5\n", "2.5\n5\n", None),
             (pad + just_past + pad + b"\n", "10.000000000000002\n", None),
