@@ -33,31 +33,17 @@ static const double bounds[][2] = {
     {0, 1}, {10, 2}, {-3, 7}, {-DBL_MAX, DBL_MAX}, {0x1p-1074, 0x1p-1073}, {1, 1}, {-INFINITY, 0},
 };
 
-/* Arguments P, Q or x alike; a row of results is a multiple of 64 bytes. */
+/* Arguments P, Q or x alike, in and about the bounds above; a row of
+   results is a multiple of 64 bytes. */
 enum { value_count = 21, row = 24 };
+/* clang-format off */
 static _Alignas(64) const double values[row] = {
-    -INFINITY,
-    -DBL_MAX,
-    -1.5,
-    -0x1p-1074,
-    -0.0,
-    0,
-    0x1p-1074,
-    0x1p-1022,
-    0.1,
-    0x1.5555555555555p-2,
-    0.5,
-    0.75,
-    0x1.fffffffffffffp-1,
-    1,
-    2,
-    7,
-    10,
-    1e300,
-    DBL_MAX,
-    INFINITY,
-    NAN,
+    -INFINITY, -DBL_MAX, -1.5,                                      /* far below */
+    -0x1p-1074, -0.0, 0, 0x1p-1074, 0x1p-1022,                      /* about 0 */
+    0.1, 0x1.5555555555555p-2, 0.5, 0.75, 0x1.fffffffffffffp-1, 1,  /* within [0, 1] */
+    2, 7, 10, 1e300, DBL_MAX, INFINITY, NAN,                        /* beyond */
 };
+/* clang-format on */
 
 enum {
     function_count = sizeof functions / sizeof functions[0],
