@@ -17,6 +17,7 @@
 #define VQR_DISTRIBUTIONS_ENVIRONMENT_H
 
 #include <fenv.h>
+#include <string.h>
 
 #if defined(__SSE2_MATH__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <xmmintrin.h>
@@ -161,10 +162,21 @@ struct Environment {
     int raised, enabled;
     static Environment read() noexcept
     {
-#if defined(__GLIBC__)
-        return {fetestexcept(all_flags), fegetexcept()};
+        return {fetestexcept(all_flags), trap_enables()};
+    }
+    // PowerPC's FPSCR is read directly: the C library's fegetexcept may
+    // use mffsl, which emulators of older processors reject.
+    static int trap_enables() noexcept
+    {
+#if defined(__GNUC__) && defined(__powerpc__) && !defined(_SOFT_FLOAT)
+        const double scr = __builtin_mffs();
+        unsigned long long u;
+        memcpy(&u, &scr, sizeof u);
+        return static_cast<int>(u & 0xf8); // VE, OE, UE, ZE, XE
+#elif defined(__GLIBC__)
+        return fegetexcept();
 #else
-        return {fetestexcept(all_flags), 0};
+        return 0;
 #endif
     }
     bool flushes() const noexcept

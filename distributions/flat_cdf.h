@@ -189,8 +189,8 @@ VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, 
         return quotient_near_boundary<fma>(u, v, s, t, below, above);
     if (!may_be_exact(q1, q2, below)) {
         // Every step stays clear of underflow unless one of these is small.
-        const bool tiny_steps = (magnitude(q2) < 0x1p-960 && q2 != 0) |
-                                (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) | (magnitude(d.hi) > 0x1p1021);
+        const bool tiny_steps = (magnitude(q2) < 0x1p-960 && q2 != 0) ||
+                                (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) || magnitude(d.hi) > 0x1p1021;
         return {below, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
     }
     const int sign = residual_sign<fma>(u, v, s, t, below, 0);

@@ -131,15 +131,18 @@ VQR_KERNEL bool subnormal(double x) noexcept
     return (bits_of(x) << 1) - 1 < (uint64_t(1) << 53) - 1;
 }
 
-// Not at least the least normal double in magnitude: zero, subnormal,
-// flushed to zero, or NaN.
-VQR_KERNEL bool not_normal(double x) noexcept
+// Below the least double whose arithmetic is untouched by flushing, in
+// magnitude: zero, subnormal, flushed to zero, or NaN. The own fma finishes
+// with the floating-point unit, adding a quarter ulp of the result, which
+// must itself be normal.
+template <Fma fma> VQR_KERNEL bool below_least(double x) noexcept
 {
+    constexpr double least = fma == Fma::own ? 0x1p-968 : 0x1p-1022;
     // A quiet comparison: a quiet NaN raises nothing.
 #if defined(__GNUC__)
-    return !__builtin_isgreaterequal(__builtin_fabs(x), 0x1p-1022);
+    return !__builtin_isgreaterequal(__builtin_fabs(x), least);
 #else
-    return !(x >= 0x1p-1022 || x <= -0x1p-1022);
+    return !(x >= least || x <= -least);
 #endif
 }
 
@@ -168,7 +171,7 @@ template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, do
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
-        if (__builtin_expect(subnormal(a) | ((!lower | !endpoints_on_bits) & subnormal(p)), 0))
+        if (__builtin_expect(subnormal(a) || ((!lower || !endpoints_on_bits) && subnormal(p)), 0))
             return unflushed_quantile<lower, fma>(p, a, b);
         if (lower ? is_one(p) : is_zero(p))
             return b;
@@ -177,7 +180,8 @@ template <bool lower> struct Quantile {
         const double w = 1 - p;
         const double t = lower ? p * b : w * b;
         const double r = lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t);
-        if (__builtin_expect(not_normal(r) | (not_normal(t) & ((bits_of(b) << 1) != 0)), 0))
+        if (__builtin_expect(
+                below_least<fma>(r) || (below_least<Fma::instruction>(t) && (bits_of(b) << 1) != 0), 0))
             return unflushed_quantile<lower, fma>(p, a, b);
         return r;
     }

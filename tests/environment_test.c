@@ -33,6 +33,10 @@
 #include <xmmintrin.h>
 #endif
 
+/* The five flags of IEEE 754; some C libraries count x86's "denormal" in
+   FE_ALL_EXCEPT too. */
+#define IEEE_FLAGS (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT)
+
 typedef double Scalar(double, double, double);
 typedef void Array(const double *, size_t, double, double, double *);
 
@@ -86,11 +90,11 @@ static void run_all(Results *r)
             for (int i = 0; i < x_count; ++i) {
                 feclearexcept(FE_ALL_EXCEPT);
                 r->scalar[f][k][i] = bits(functions[f].scalar(xs[i], a, b));
-                r->scalar_flags[f][k][i] = fetestexcept(FE_ALL_EXCEPT);
+                r->scalar_flags[f][k][i] = fetestexcept(IEEE_FLAGS);
             }
             feclearexcept(FE_ALL_EXCEPT);
             functions[f].array(xs, x_count, a, b, out);
-            r->array_flags[f][k] = fetestexcept(FE_ALL_EXCEPT);
+            r->array_flags[f][k] = fetestexcept(IEEE_FLAGS);
             for (int i = 0; i < x_count; ++i)
                 r->array[f][k][i] = bits(out[i]);
         }
@@ -136,7 +140,7 @@ static unsigned control(void)
 {
     unsigned v;
     __asm__ volatile("vmrs %0, fpscr" : "=r"(v));
-    return v & ~0x9fu;
+    return v & ~0xf000009fu; /* not the comparison's NZCV, nor the flags */
 }
 static void set_flush(unsigned bits)
 {
@@ -264,10 +268,10 @@ static int trapping(void)
         int enabled;
         int want;
     } cases[] = {
-        {vqr_cdf_flat_P, 5, 0, 10, FE_ALL_EXCEPT, 0},
-        {vqr_cdf_flat_Q, 2.5, 0, 10, FE_ALL_EXCEPT, 0},
-        {vqr_cdf_flat_P, 0x1p-1074, 0, 0x1p-1073, FE_ALL_EXCEPT, 0},
-        {vqr_pdf_flat, 1, 0, 0.5, FE_ALL_EXCEPT, 0},
+        {vqr_cdf_flat_P, 5, 0, 10, IEEE_FLAGS, 0},
+        {vqr_cdf_flat_Q, 2.5, 0, 10, IEEE_FLAGS, 0},
+        {vqr_cdf_flat_P, 0x1p-1074, 0, 0x1p-1073, IEEE_FLAGS, 0},
+        {vqr_pdf_flat, 1, 0, 0.5, IEEE_FLAGS, 0},
         {vqr_cdf_flat_P, 0.5, 0x1p-1074, 1, FE_UNDERFLOW | FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO, 0},
         {vqr_cdf_flat_Q, 0x1p-1074, 0, 2, FE_UNDERFLOW, 0},
         {vqr_cdf_flat_P, 3, 0, 10, FE_INEXACT, 1},
@@ -275,8 +279,8 @@ static int trapping(void)
         {vqr_pdf_flat, 3, 3, 3, FE_DIVBYZERO, 1},
         {vqr_pdf_flat, 0, 0, 0x1p-1074, FE_OVERFLOW, 1},
         {vqr_cdf_flat_P, 0.5, 0, INFINITY, FE_INVALID, 1},
-        {vqr_cdf_flat_Pinv, 0.5, 0, 10, FE_ALL_EXCEPT, 0},
-        {vqr_cdf_flat_Pinv, 1, INFINITY, 2, FE_ALL_EXCEPT, 0},
+        {vqr_cdf_flat_Pinv, 0.5, 0, 10, IEEE_FLAGS, 0},
+        {vqr_cdf_flat_Pinv, 1, INFINITY, 2, IEEE_FLAGS, 0},
     };
     int wrong = 0;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)

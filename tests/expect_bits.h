@@ -19,6 +19,10 @@
 // are the processor's.
 constexpr std::uint64_t any_nan = 0x7ff8dead0000beef;
 
+// The five flags of IEEE 754; some C libraries count x86's "denormal" in
+// FE_ALL_EXCEPT too.
+constexpr int ieee_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+
 // Expected bits in the order of modes[].
 using Expected = std::array<std::uint64_t, 4>;
 

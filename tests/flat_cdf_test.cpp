@@ -130,19 +130,19 @@ TEST(FlatCdf, TableInEveryRoundingMode)
             const RoundingMode rounding(modes[mode].round);
             std::feclearexcept(FE_ALL_EXCEPT);
             const double r = c.f(c.x, c.a, c.b);
-            EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), c.flags) << "flags";
+            EXPECT_EQ(std::fetestexcept(ieee_flags), c.flags) << "flags";
             EXPECT_TRUE(same_result(bits(r), c.expected[mode]));
             EXPECT_EQ(std::fegetround(), modes[mode].round);
             double x[5] = {c.x, c.x, c.x, c.x, c.x}, out[5];
             std::feclearexcept(FE_ALL_EXCEPT);
             array_of(c.f)(x, 5, c.a, c.b, out);
-            EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), c.flags) << "flags of the array form";
+            EXPECT_EQ(std::fetestexcept(ieee_flags), c.flags) << "flags of the array form";
             std::feclearexcept(FE_ALL_EXCEPT);
             array_of(c.f)(x, 5, c.a, c.b, x);
-            EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), c.flags) << "flags in place";
+            EXPECT_EQ(std::fetestexcept(ieee_flags), c.flags) << "flags in place";
             std::feclearexcept(FE_ALL_EXCEPT);
             array_of(c.f)(x, 0, c.a, c.b, out);
-            EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << "flags of an empty array";
+            EXPECT_EQ(std::fetestexcept(ieee_flags), 0) << "flags of an empty array";
             for (int i = 0; i < 5; ++i) {
                 EXPECT_TRUE(same_result(bits(out[i]), c.expected[mode])) << "array element " << i;
                 EXPECT_TRUE(same_result(bits(x[i]), c.expected[mode])) << "in place, element " << i;
@@ -185,12 +185,12 @@ TEST(FlatCdf, ArrayRaisesTheUnionOfItsElementsFlags)
             for (double v : x) {
                 std::feclearexcept(FE_ALL_EXCEPT);
                 m.f(v, m.a, m.b);
-                scalar |= std::fetestexcept(FE_ALL_EXCEPT);
+                scalar |= std::fetestexcept(ieee_flags);
             }
             EXPECT_EQ(scalar, m.flags) << "the scalar calls' union";
             std::feclearexcept(FE_ALL_EXCEPT);
             array_of(m.f)(x.data(), m.n, m.a, m.b, out.data());
-            EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), m.flags);
+            EXPECT_EQ(std::fetestexcept(ieee_flags), m.flags);
         }
 }
 

@@ -138,7 +138,8 @@ const Case interior_cases[] = {
     {"Qinv NaN b", Qinv, 0.5, 1, qnan, same(qnan)},
     {"Pinv NaN everywhere takes P's", Pinv, neg_qnan, qnan, snan, same_bits(0xfff8000000001234)},
     {"Qinv NaN a and b take a's", Qinv, 0.5, neg_qnan, qnan, same_bits(0xfff8000000001234)},
-    {"Pinv signalling b comes out quiet", Pinv, 0.5, 1, snan, same_bits(0x7ffc000000000001)},
+    {"Pinv signalling b comes out quiet", Pinv, 0.5, 1, from_bits(0x7ff4000000000abc),
+     same_bits(0x7ffc000000000abc)},
     {"Qinv NaN b beside an infinite a", Qinv, 0.5, inf, qnan, same(qnan)},
 };
 
@@ -149,7 +150,7 @@ int check(const Case &c, std::size_t mode, bool no_flags)
     const RoundingMode rounding(modes[mode].round);
     std::feclearexcept(FE_ALL_EXCEPT);
     const double x = c.f(c.p, c.a, c.b);
-    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    const int raised = std::fetestexcept(ieee_flags);
     EXPECT_TRUE(same_result(bits(x), c.expected[mode]));
     EXPECT_EQ(std::fegetround(), modes[mode].round) << "the call changed the rounding mode";
     const int returned = quiets_returned_snan && c.expected == returned_snan ? FE_INVALID : 0;
@@ -175,7 +176,7 @@ void check_array(const Case &c, std::size_t mode, int flags)
         v = c.p;
     std::feclearexcept(FE_ALL_EXCEPT);
     array(p, n, c.a, c.b, x);
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), flags) << "flags of the array form";
+    EXPECT_EQ(std::fetestexcept(ieee_flags), flags) << "flags of the array form";
     array(p, n, c.a, c.b, p);
     for (std::size_t i = 0; i < n; ++i) {
         EXPECT_TRUE(same_result(bits(x[i]), want)) << "element " << i;
