@@ -22,11 +22,10 @@ inline double double_of(uint64_t u) noexcept
 }
 
 // A NaN result is the first NaN argument, made quiet (its sign and payload
-// kept), or where none is NaN the default NaN: the same bits from every
-// form of a function on every processor, whatever order the instructions
-// take their operands in.
+// kept), or where none is NaN the processor's default NaN, which the
+// arithmetic made (computed): the same bits from every form of a function,
+// whatever order the instructions take their operands in.
 constexpr uint64_t quiet_bit = uint64_t(1) << 51;
-constexpr uint64_t default_nan = 0x7ff8000000000000;
 
 inline bool finite(double x) noexcept
 {
@@ -43,10 +42,13 @@ inline bool is_signalling(double x) noexcept
     return is_nan(x) && !(bits_of(x) & quiet_bit);
 }
 
-inline double first_nan(double x, double y, double z) noexcept
+inline double first_nan(double x, double y, double z, double computed) noexcept
 {
-    const uint64_t u = is_nan(x) ? bits_of(x) : is_nan(y) ? bits_of(y) : is_nan(z) ? bits_of(z) : default_nan;
-    return double_of(u | quiet_bit);
+    const uint64_t u = is_nan(x)   ? bits_of(x) | quiet_bit
+                       : is_nan(y) ? bits_of(y) | quiet_bit
+                       : is_nan(z) ? bits_of(z) | quiet_bit
+                                   : bits_of(computed);
+    return double_of(u);
 }
 
 } // namespace vqr

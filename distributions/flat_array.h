@@ -20,12 +20,13 @@
 
 namespace vqr {
 
-// With finite bounds, a NaN comes only from p: first_nan(p, a, b) without
-// looking at a and b.
+// With finite bounds a NaN comes only from p, or from the arithmetic: the
+// vector instructions give first_nan(p, a, b, r) themselves, and so do the
+// scalar ones but on processors that make every NaN the default (RISC-V).
 template <bool lower, Fma fma> VQR_KERNEL double selected(double p, double a, double b) noexcept
 {
     const double r = lower ? pinv_sum<fma>(p, a, b) : qinv_sum<fma>(p, a, b);
-    const double nan = double_of((p == p ? default_nan : bits_of(p)) | quiet_bit);
+    const double nan = p == p ? r : double_of(bits_of(p) | quiet_bit);
     const double at_b = lower ? 1 : 0;
     const double at_a = lower ? 0 : 1;
     return p == at_b ? b : p == at_a ? a : r == r ? r : nan;
@@ -113,15 +114,6 @@ VQR_KERNEL size_t align_output(const double *p, size_t i, size_t n, double a, do
     return i;
 }
 
-// Lanes whose result is NaN are done again as the scalar function does them.
-template <bool lower>
-VQR_KERNEL void redo_nan(const double *p, size_t count, double a, double b, double *x) noexcept
-{
-    for (size_t j = 0; j < count; ++j)
-        if (x[j] != x[j])
-            x[j] = quantile<lower, Fma::instruction>(p[j], a, b);
-}
-
 template <bool lower>
 __attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m256d a, __m256d b) noexcept
 {
@@ -140,16 +132,8 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p,
                                                                 __m256d b, double *x) noexcept
 {
     for (size_t i = 0; i < 8 * rounds; i += 8) {
-        __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
-        __m256d r1 = avx2_step<lower>(_mm256_loadu_pd(p + i + 4), a, b);
-        if (__builtin_expect(_mm256_movemask_pd(_mm256_cmp_pd(r0, r1, _CMP_UNORD_Q)) != 0, 0)) {
-            double lanes[8];
-            _mm256_storeu_pd(lanes, r0);
-            _mm256_storeu_pd(lanes + 4, r1);
-            redo_nan<lower>(p + i, 8, _mm256_cvtsd_f64(a), _mm256_cvtsd_f64(b), lanes);
-            r0 = _mm256_loadu_pd(lanes);
-            r1 = _mm256_loadu_pd(lanes + 4);
-        }
+        const __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
+        const __m256d r1 = avx2_step<lower>(_mm256_loadu_pd(p + i + 4), a, b);
         if (stream) {
             _mm256_stream_pd(x + i, r0);
             _mm256_stream_pd(x + i + 4, r1);
@@ -175,14 +159,7 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_loop(const double *p, s
     }
     i += (n - i) / 8 * 8;
     if (i + 4 <= n) {
-        __m256d r = avx2_step<lower>(_mm256_loadu_pd(p + i), va, vb);
-        if (_mm256_movemask_pd(_mm256_cmp_pd(r, r, _CMP_UNORD_Q)) != 0) {
-            double lanes[4];
-            _mm256_storeu_pd(lanes, r);
-            redo_nan<lower>(p + i, 4, a, b, lanes);
-            r = _mm256_loadu_pd(lanes);
-        }
-        _mm256_storeu_pd(x + i, r);
+        _mm256_storeu_pd(x + i, avx2_step<lower>(_mm256_loadu_pd(p + i), va, vb));
         i += 4;
     }
     for (; i < n; ++i)
@@ -207,16 +184,8 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p
                                                                  __m512d b, double *x) noexcept
 {
     for (size_t i = 0; i < 16 * rounds; i += 16) {
-        __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
-        __m512d r1 = avx512_step<lower>(_mm512_loadu_pd(p + i + 8), a, b);
-        if (__builtin_expect(_mm512_cmp_pd_mask(r0, r1, _CMP_UNORD_Q) != 0, 0)) {
-            double lanes[16];
-            _mm512_storeu_pd(lanes, r0);
-            _mm512_storeu_pd(lanes + 8, r1);
-            redo_nan<lower>(p + i, 16, _mm512_cvtsd_f64(a), _mm512_cvtsd_f64(b), lanes);
-            r0 = _mm512_loadu_pd(lanes);
-            r1 = _mm512_loadu_pd(lanes + 8);
-        }
+        const __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
+        const __m512d r1 = avx512_step<lower>(_mm512_loadu_pd(p + i + 8), a, b);
         if (stream) {
             _mm512_stream_pd(x + i, r0);
             _mm512_stream_pd(x + i + 8, r1);
@@ -242,14 +211,7 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_loop(const double *p, 
     }
     i += (n - i) / 16 * 16;
     if (i + 8 <= n) {
-        __m512d r = avx512_step<lower>(_mm512_loadu_pd(p + i), va, vb);
-        if (_mm512_cmp_pd_mask(r, r, _CMP_UNORD_Q) != 0) {
-            double lanes[8];
-            _mm512_storeu_pd(lanes, r);
-            redo_nan<lower>(p + i, 8, a, b, lanes);
-            r = _mm512_loadu_pd(lanes);
-        }
-        _mm512_storeu_pd(x + i, r);
+        _mm512_storeu_pd(x + i, avx512_step<lower>(_mm512_loadu_pd(p + i), va, vb));
         i += 8;
     }
     for (; i < n; ++i)

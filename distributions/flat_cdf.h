@@ -49,7 +49,7 @@ VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
 {
     const bool invalid = is_signalling(x) || is_signalling(a) || is_signalling(b) ||
                          (!finite(a) && !is_nan(a)) || (!finite(b) && !is_nan(b));
-    return {first_nan(x, a, b), invalid ? FE_INVALID : 0};
+    return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
 }
 
 // Whether q1 + q2, within 2^-97 q of N / D, may be q itself: false where

@@ -4,6 +4,7 @@
 #define VQR_DISTRIBUTIONS_FLAT_CDF_ARRAY_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "dispatch.h"
 #include "flat_cdf.h"
@@ -45,72 +46,96 @@ VQR_KERNEL bool block_bounds(double a, double b) noexcept
     return ordinary_bounds(a, b) && a != b && ordinary_width(b - a);
 }
 
-template <bool lower, Fma fma>
-VQR_KERNEL int cdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
+// One block; with check (until an element is known to be inexact), the
+// elements that may be exact are done again too. Returns whether one is
+// known to be inexact.
+template <bool lower, Fma fma, bool check>
+VQR_KERNEL bool cdf_block(const double *x, double a, double b, Sum d, double inverse, double *out,
+                          int &flags) noexcept
 {
     const double below = lower ? 0 : 1, above = lower ? 1 : 0;
     const bool rising = a < b;
+    double r[block];
+    bool hard[block];
+    bool any = false, inexact = false;
+    for (size_t j = 0; j < block; ++j) {
+        const double v = x[j];
+        // Bitwise, not short-circuit, so that the loop has no branch.
+        const bool before = (rising & (v <= a)) | (!rising & (v >= a));
+        const bool after = (rising & (v >= b)) | (!rising & (v <= b));
+        const bool inside = !before & !after & (v == v);
+        // Elements outside compute with b instead, so that an infinite or a
+        // far x meets no overflow.
+        const double w = inside ? v : b;
+        const Sum nd = lower ? difference(w, a) : difference(b, w);
+        const double q1 = nd.hi * inverse;
+        const double rem = fused<fma>(-q1, d.hi, nd.hi);
+        const double q2 = (rem + (nd.lo - q1 * d.lo)) * inverse;
+        const double e = q1 * 0x1p-90;
+        const double low = q1 + (q2 - e), high = q1 + (q2 + e);
+        const bool fast = (low == high) & (q1 > 0x1p-450);
+        if (check) {
+            const bool exact = may_be_exact(q1, q2, low);
+            hard[j] = (inside & (!fast | exact)) | (v != v);
+            inexact |= inside & fast & !exact;
+        } else {
+            hard[j] = (inside & !fast) | (v != v);
+        }
+        any |= hard[j];
+        r[j] = inside ? low : before ? below : above;
+    }
+    if (any)
+        for (size_t j = 0; j < block; ++j)
+            if (hard[j]) {
+                const Rounded one = cdf<lower, fma>(x[j], a, b);
+                r[j] = one.value;
+                flags |= one.flags;
+            }
+    for (size_t j = 0; j < block; ++j)
+        out[j] = r[j];
+    return inexact;
+}
+
+template <bool lower, Fma fma>
+VQR_KERNEL int cdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
+{
     const Sum d = difference(b, a);
     const double inverse = 1 / d.hi;
     bool inexact = false;
     int flags = 0;
     size_t i = 0;
-    for (; i + block <= n; i += block) {
-        double r[block];
-        bool hard[block];
-        bool any = false, seen = false;
-        for (size_t j = 0; j < block; ++j) {
-            const double v = x[i + j];
-            // Bitwise, not short-circuit, so that the loop has no branch.
-            const bool before = (rising & (v <= a)) | (!rising & (v >= a));
-            const bool after = (rising & (v >= b)) | (!rising & (v <= b));
-            const bool inside = !before & !after & (v == v);
-            // Elements outside compute with b instead, so that an infinite
-            // or a far x raises no flag that its result does not.
-            const double w = inside ? v : b;
-            const Sum nd = lower ? difference(w, a) : difference(b, w);
-            const double q1 = nd.hi * inverse;
-            const double rem = fused<fma>(-q1, d.hi, nd.hi);
-            const double q2 = (rem + (nd.lo - q1 * d.lo)) * inverse;
-            const double e = q1 * 0x1p-90;
-            const double low = q1 + (q2 - e), high = q1 + (q2 + e);
-            const bool fast = (low == high) & (q1 > 0x1p-450);
-            const bool exact = may_be_exact(q1, q2, low);
-            hard[j] = (inside & (!fast | (exact & !inexact))) | (v != v);
-            seen |= inside & fast & !exact;
-            any |= hard[j];
-            r[j] = inside ? low : before ? below : above;
-        }
-        if (any)
-            for (size_t j = 0; j < block; ++j)
-                if (hard[j]) {
-                    const Rounded one = cdf<lower, fma>(x[i + j], a, b);
-                    r[j] = one.value;
-                    flags |= one.flags;
-                }
-        inexact |= seen;
-        for (size_t j = 0; j < block; ++j)
-            out[i + j] = r[j];
-    }
+    for (; i + block <= n && !inexact; i += block)
+        inexact = cdf_block<lower, fma, true>(x + i, a, b, d, inverse, out + i, flags);
+    for (; i + block <= n; i += block)
+        cdf_block<lower, fma, false>(x + i, a, b, d, inverse, out + i, flags);
     return flags | (inexact ? FE_INEXACT : 0) | each_scalar<Cdf<lower>, fma>(x + i, n - i, a, b, out + i);
 }
 
 // The density over an array: one value for every x between the bounds,
-// whose flags are due where some x is.
+// whose flags are due where some x is. A NaN x is copied as it is, and then
+// made quiet, as first_nan does.
 template <Fma fma>
 VQR_KERNEL int pdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
 {
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     const Rounded inside = pdf<fma>(lo, a, b);
-    bool some = false, signalling = false;
+    // 64-bit accumulators, which vectorize where bools do not.
+    uint64_t some = 0, nan = 0;
     for (size_t i = 0; i < n; ++i) {
         const double v = x[i];
-        const bool in = v >= lo && v <= hi;
+        const uint64_t in = (v >= lo) & (v <= hi);
         some |= in;
-        signalling |= is_signalling(v);
-        out[i] = in ? inside.value : v == v ? 0 : double_of(bits_of(v) | quiet_bit);
+        nan |= v != v;
+        out[i] = in ? inside.value : v == v ? 0 : v;
     }
-    return (some ? inside.flags : 0) | (signalling ? FE_INVALID : 0);
+    int flags = some ? inside.flags : 0;
+    if (nan)
+        for (size_t i = 0; i < n; ++i)
+            if (is_nan(out[i])) {
+                flags |= is_signalling(out[i]) ? FE_INVALID : 0;
+                out[i] = double_of(bits_of(out[i]) | quiet_bit);
+            }
+    return flags;
 }
 
 // Each function's array loop; the bounds that the blocks do not handle go
@@ -206,16 +231,17 @@ template <bool lower> struct Avx2Loop {
                           above = _mm256_add_pd(q1, _mm256_add_pd(q2, e));
             const __m256d fast =
                 _mm256_and_pd(_mm256_cmp_pd(below, above, _CMP_EQ_OQ), _mm256_cmp_pd(q1, least, _CMP_GT_OQ));
-            const __m256d gap = _mm256_andnot_pd(sign, _mm256_add_pd(_mm256_sub_pd(q1, below), q2));
-            const __m256d exact = _mm256_cmp_pd(gap, _mm256_mul_pd(below, slack), _CMP_LE_OQ);
             const __m256d outside = _mm256_blendv_pd(high_value, low_value, at_or_below);
             __m256d result = _mm256_blendv_pd(outside, below, inside);
-            const __m256d fast_inside = _mm256_and_pd(fast, inside);
-            int hard = _mm256_movemask_pd(_mm256_andnot_pd(fast, inside)) |
-                       _mm256_movemask_pd(_mm256_cmp_pd(v, v, _CMP_UNORD_Q));
-            if (!inexact)
+            int hard = _mm256_movemask_pd(
+                _mm256_or_pd(_mm256_andnot_pd(fast, inside), _mm256_cmp_pd(v, v, _CMP_UNORD_Q)));
+            if (!inexact) {
+                const __m256d gap = _mm256_andnot_pd(sign, _mm256_add_pd(_mm256_sub_pd(q1, below), q2));
+                const __m256d exact = _mm256_cmp_pd(gap, _mm256_mul_pd(below, slack), _CMP_LE_OQ);
+                const __m256d fast_inside = _mm256_and_pd(fast, inside);
                 hard |= _mm256_movemask_pd(_mm256_and_pd(exact, fast_inside));
-            inexact |= _mm256_movemask_pd(_mm256_andnot_pd(exact, fast_inside)) != 0;
+                inexact = _mm256_movemask_pd(_mm256_andnot_pd(exact, fast_inside)) != 0;
+            }
             if (hard != 0) {
                 double lane[4], value[4];
                 _mm256_storeu_pd(lane, v);

@@ -56,7 +56,7 @@ template <Fma fma> VQR_KERNEL double pinv_sum(double P, double a, double b) noex
 template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
 {
     const double r = pinv_sum<fma>(P, a, b);
-    return r == r ? r : first_nan(P, a, b);
+    return r == r ? r : first_nan(P, a, b, r);
 }
 
 // Q is weighted as given: forming P = 1 - Q first would round it, and for Q
@@ -71,7 +71,7 @@ template <Fma fma> VQR_KERNEL double qinv_sum(double Q, double a, double b) noex
 template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
 {
     const double r = qinv_sum<fma>(Q, a, b);
-    return r == r ? r : first_nan(Q, a, b);
+    return r == r ? r : first_nan(Q, a, b, r);
 }
 
 // IEEE equality with 1 and with 0. On x86-64 the test is on the encoding

@@ -226,9 +226,11 @@ static int flushing(void)
 #if defined(__GLIBC__) && !defined(__SOFTFP__)
 static sigjmp_buf trapped;
 
+static volatile sig_atomic_t illegal;
+
 static void on_trap(int signal)
 {
-    (void)signal;
+    illegal = signal == SIGILL;
     siglongjmp(trapped, 1);
 }
 
@@ -257,8 +259,13 @@ static double third(double x, double a, double b)
 
 static int trapping(void)
 {
+    /* Some emulators lack an instruction that the C library unmasks traps
+       with. */
     signal(SIGFPE, on_trap);
-    if (!traps(third, 1, 0, 0, FE_INEXACT)) {
+    signal(SIGILL, on_trap);
+    const int delivered = traps(third, 1, 0, 0, FE_INEXACT) && !illegal;
+    signal(SIGILL, SIG_DFL);
+    if (!delivered) {
         printf("floating-point traps are not delivered here\n");
         return 0;
     }

@@ -31,7 +31,7 @@ constexpr double max = DBL_MAX;
 constexpr double tiny = 0x1p-1074;
 const double qnan = from_bits(0x7ff800000000abcd);
 const double snan = from_bits(0x7ff4000000000001);
-const Expected default_nan = same_bits(0x7ff8000000000000);
+const Expected default_nan = same_bits(default_nan_bits());
 constexpr int inexact = FE_INEXACT, underflow = FE_INEXACT | FE_UNDERFLOW,
               overflow = FE_INEXACT | FE_OVERFLOW;
 
@@ -103,7 +103,8 @@ const Case cases[] = {
      by_mode(0x1p-1021, 0x1p-1021, 0x1.0000000000001p-1021, 0x1p-1021), inexact},
     {"P beyond b where x + a overflows", P, 1.7e308, 0x1p1021, 0x1p1021 + 0x1p970, same(1), 0},
     {"P an exact subnormal", P, tiny, 0, 0x1p-1073, same(0.5), 0},
-    // NaN: the first NaN argument made quiet, else the default NaN; only a
+    // NaN: the first NaN argument made quiet, else the processor's default
+    // NaN; only a
     // signalling NaN or an infinite bound is "invalid".
     {"P NaN x", P, qnan, 0, 1, same(qnan), 0},
     {"Q NaN a", Q, 0.5, qnan, 1, same(qnan), 0},

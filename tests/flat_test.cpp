@@ -128,10 +128,10 @@ const Case interior_cases[] = {
     {"Pinv infinite b", Pinv, 0.5, 0, inf, same(inf)},
     {"Pinv infinite a", Pinv, 0.5, -inf, 0, same(-inf)},
     {"Pinv equal infinite bounds", Pinv, 0.5, inf, inf, same(inf)},
-    // A NaN result is the first NaN argument, quiet, else the default NaN,
-    // whatever operand order the instructions have.
-    {"Pinv opposite infinite bounds", Pinv, 0.5, -inf, inf, same_bits(0x7ff8000000000000)},
-    {"Pinv infinite P", Pinv, inf, 0, 1, same_bits(0x7ff8000000000000)},
+    // A NaN result is the first NaN argument, quiet, else the processor's
+    // default NaN, whatever operand order the instructions have.
+    {"Pinv opposite infinite bounds", Pinv, 0.5, -inf, inf, same_bits(default_nan_bits())},
+    {"Pinv infinite P", Pinv, inf, 0, 1, same_bits(default_nan_bits())},
     {"Pinv NaN P", Pinv, qnan, 0, 1, same(qnan)},
     {"Qinv NaN P", Qinv, qnan, 0, 1, same(qnan)},
     {"Pinv NaN a", Pinv, 0.5, qnan, 1, same(qnan)},
