@@ -14,8 +14,9 @@
  *
  * A NaN that a function computes (not a bound it returns) is the first NaN
  * argument, in argument order, made quiet with its sign and payload kept,
- * or where no argument is NaN (an infinite bound) the default NaN
- * 0x7ff8000000000000: the same bits from every form on every platform.
+ * or where no argument is NaN (an infinite bound, or P infinite) the
+ * processor's default NaN: 0xfff8000000000000 on x86, 0x7ff8000000000000
+ * elsewhere. The scalar and the array forms give the same bits.
  *
  * Neither the bits nor the time a call takes depend on flush-to-zero or
  * denormals-are-zero (MXCSR's FTZ and DAZ on x86, as -ffast-math sets them;
