@@ -22,8 +22,11 @@
  * denormals-are-zero (MXCSR's FTZ and DAZ on x86, as -ffast-math sets them;
  * FPCR's FZ on 64-bit and FPSCR's FZ on 32-bit Arm): where the caller has
  * set them, a call clears them for its own arithmetic and restores them,
- * with the flags raised meanwhile. Elsewhere no such control exists that
- * compilers set (PowerPC's non-IEEE mode, FPSCR[NI], is not looked at).
+ * with the flags raised meanwhile. (A scalar quantile looks only where a
+ * subnormal argument, product or result could have been flushed; that
+ * first flushed attempt may leave "underflow" and "inexact" raised.)
+ * Elsewhere no such control exists that compilers set (PowerPC's non-IEEE
+ * mode, FPSCR[NI], is not looked at).
  */
 #ifndef VQR_CDF_H
 #define VQR_CDF_H
