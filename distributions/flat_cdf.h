@@ -257,12 +257,81 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
     return exact_quotient(1, 0, hi, lo);
 }
 
+// Zero, or normal from 2^-969 up and below 2^1022 in magnitude, on the
+// bits: differences of such doubles are finite, and zero or normal.
+VQR_KERNEL bool moderate(double x) noexcept
+{
+    const uint64_t field = bits_of(x) >> 52 & 0x7ff;
+    return (bits_of(x) << 1) == 0 || (field >= 54 && field < 2045);
+}
+
+VQR_KERNEL int field_of(double x) noexcept
+{
+    return static_cast<int>(bits_of(x) >> 52 & 0x7ff);
+}
+
+// Whether u - v is a double, for moderate u and v, on the bits alone: it
+// is where its bits, from the higher leading bit (one higher for opposite
+// signs) down to the lower last set bit, span at most 53 places.
+VQR_KERNEL bool exact_difference(double u, double v) noexcept
+{
+    const uint64_t bu = bits_of(u), bv = bits_of(v), implicit = uint64_t(1) << 52;
+    if ((bu << 1) == 0 || (bv << 1) == 0)
+        return true;
+    const int eu = field_of(u), ev = field_of(v);
+    const int lu = eu + __builtin_ctzll(bu | implicit), lv = ev + __builtin_ctzll(bv | implicit);
+    return (eu > ev ? eu : ev) + static_cast<int>((bu ^ bv) >> 63) <= (lu < lv ? lu : lv);
+}
+
+// Marks a result that cdf_plain or pdf_plain could not give.
+constexpr int undecided = 0x20000;
+
+// The common cases, without looking at the environment: moderate
+// arguments, differences that are doubles, a normal quotient. Then the
+// clamped ends, and a single division, correctly rounded in the caller's
+// mode, raise exactly what they should (nothing is subnormal, so flushing
+// changes nothing, and an unmasked trap is taken where it is due).
+template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b) noexcept
+{
+    if (!(moderate(x) && moderate(a) && moderate(b)))
+        return {0, undecided};
+    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
+    if (a == b)
+        return {x < a ? below : above, 0};
+    if (a < b ? x <= a : x >= a)
+        return {below, 0};
+    if (a < b ? x >= b : x <= b)
+        return {above, 0};
+    const double u = lower ? x : b, v = lower ? a : x;
+    if (!exact_difference(u, v) || !exact_difference(b, a))
+        return {0, undecided};
+    const double n = u - v, d = b - a;
+    if (field_of(n) < field_of(d) - 1000)
+        return {0, undecided};
+    return {n / d, 0};
+}
+
+VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
+{
+    if (!(moderate(x) && moderate(a) && moderate(b)))
+        return {0, undecided};
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return {0, 0};
+    if (lo == hi || !exact_difference(hi, lo))
+        return {0, undecided};
+    return {1 / (hi - lo), 0};
+}
+
 // A function's value with exactly the flags that rounding it once raises,
 // whatever the environment: where it flushes subnormals or traps, the
 // arithmetic runs in a plain one and the flags due are raised in the
 // caller's; elsewhere the flags that the steps raised are put right.
 template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double a, double b) noexcept
 {
+    const Rounded plain = F::plain(x, a, b);
+    if (__builtin_expect(plain.flags != undecided, 1))
+        return plain.value;
     const Environment caller = Environment::read();
     if (__builtin_expect(!caller.plain(), 0)) {
         Held scope(caller);
@@ -281,6 +350,10 @@ template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double
 }
 
 template <bool lower> struct Cdf {
+    static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
+    {
+        return cdf_plain<lower>(x, a, b);
+    }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
         return cdf<lower, fma>(x, a, b);
@@ -292,6 +365,7 @@ template <bool lower> struct Cdf {
 };
 
 struct Pdf {
+    static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept { return pdf_plain(x, a, b); }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
         return pdf<fma>(x, a, b);
