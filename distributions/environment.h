@@ -286,9 +286,10 @@ template <class T> inline void keep(T &value) noexcept
 
 inline void keep(double &value) noexcept
 {
-#if defined(__GNUC__) && VQR_MXCSR
+    // (Clang 14 can lose the value of a register operand here: in memory.)
+#if defined(__GNUC__) && !defined(__clang__) && VQR_MXCSR
     __asm__ volatile("" : "+x"(value));
-#elif defined(__GNUC__) && (VQR_FPCR || VQR_FPSCR)
+#elif defined(__GNUC__) && !defined(__clang__) && (VQR_FPCR || VQR_FPSCR)
     __asm__ volatile("" : "+w"(value));
 #elif defined(__GNUC__)
     __asm__ volatile("" : "+m"(value));
