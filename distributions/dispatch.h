@@ -28,11 +28,19 @@ using Array = void(const double *, size_t, double, double, double *);
 #if VQR_RUN_TIME_CHOICE
 
 // Resolvers run while the loader relocates, before any sanitizer runtime
-// is set up: neither they nor what they call may be instrumented.
-#if defined(__clang__)
-#define VQR_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined", "coverage")))
+// is set up: neither they nor what they call may be instrumented. Clang
+// marks a function's entry and exit for the thread sanitizer even under
+// no_sanitize("thread"); disable_sanitizer_instrumentation (Clang 14) ends
+// that.
+#if defined(__clang__) && __has_attribute(disable_sanitizer_instrumentation)
+#define VQR_UNINSTRUMENTED                                                                                   \
+    __attribute__((no_sanitize("address", "undefined", "thread", "coverage"),                                \
+                   disable_sanitizer_instrumentation))
+#elif defined(__clang__)
+#define VQR_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined", "thread", "coverage")))
 #else
-#define VQR_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined"), no_sanitize_coverage))
+#define VQR_UNINSTRUMENTED                                                                                   \
+    __attribute__((no_sanitize("address", "undefined", "thread"), no_sanitize_coverage))
 #endif
 
 // What the builds depend on. On Arm, hwcap is the auxiliary vector's

@@ -11,7 +11,7 @@
 #include <stdint.h>
 
 #include "bit_pattern.h"
-#include "rounding_mode.h"
+#include "environment.h"
 #include "wide_multiply.h"
 
 namespace vqr {
@@ -210,13 +210,24 @@ int residual_sign(const Big &n, const Big &d, uint64_t bits) noexcept
     return residual_sign(n, d, m, e);
 }
 
-// 2^k for -1022 <= k <= 1023.
-double power_of_two(int k) noexcept
+// floor(2^63 x / y) for 2^63 <= x, y < 2^64, by long division.
+uint64_t ratio(uint64_t x, uint64_t y) noexcept
 {
-    return double_of(static_cast<uint64_t>(k + 1023) << 52);
+    uint64_t q = x >= y, r = x >= y ? x - y : x;
+    for (int i = 0; i < 63; ++i) {
+        // r < y; 2 r may need a 65th bit, and then exceeds y.
+        const bool carry = r >> 63;
+        r <<= 1;
+        q <<= 1;
+        if (carry || r >= y) {
+            r -= y;
+            q |= 1;
+        }
+    }
+    return q;
 }
 
-// Some double near N / D, in [0, DBL_MAX].
+// The bits of some double within a few units of N / D, in [0, DBL_MAX].
 uint64_t estimate(const Big &n, const Big &d) noexcept
 {
     const int tn = top_bit(n), td = top_bit(d), e = tn - td;
@@ -224,27 +235,24 @@ uint64_t estimate(const Big &n, const Big &d) noexcept
         return 0x7fefffffffffffff;
     if (e < -1140)
         return 0;
-    // Top bits as doubles in [2^63, 2^64); the shifts keep them in range.
-    double q = static_cast<double>(leading(n, tn)) / static_cast<double>(leading(d, td));
-    for (int k = e; k != 0;) {
-        const int step = k > 1000 ? 1000 : k < -1000 ? -1000 : k;
-        q *= power_of_two(step);
-        k -= step;
-    }
-    const uint64_t b = bits_of(q);
-    return b > 0x7fefffffffffffff ? 0x7fefffffffffffff : b;
-}
-
-// DBL_MAX * 2: +inf, or DBL_MAX toward zero and downward, with "overflow".
-double overflow() noexcept
-{
-    volatile double largest = 0x1.fffffffffffffp1023;
-    return largest * 2;
+    // N / D ~ q 2^(e - 63) with 2^62 <= q < 2^64.
+    uint64_t q = ratio(leading(n, tn), leading(d, td));
+    int top = 63;
+    if (!(q >> 63))
+        top = 62;
+    const uint64_t m = q >> (top - 52); // 53 bits
+    const int field = e + top - 63 + 1023;
+    if (field >= 2047)
+        return 0x7fefffffffffffff;
+    if (field >= 1)
+        return static_cast<uint64_t>(field) << 52 | (m & ((uint64_t(1) << 52) - 1));
+    const int shift = 1 - field;
+    return shift > 53 ? 0 : m >> shift;
 }
 
 } // namespace
 
-double exact_quotient(double u, double v, double s, double t) noexcept
+Rounded exact_quotient(double u, double v, double s, double t) noexcept
 {
     // The smallest exponent among the operands is the unit: ordinary
     // operands make numbers of a few words.
@@ -260,16 +268,19 @@ double exact_quotient(double u, double v, double s, double t) noexcept
         --c;
     while (c < 0x7ff0000000000000 && residual_sign(n, d, c + 1) >= 0)
         ++c;
+    const Mode mode = rounding_mode();
+    const Rounded overflow = {
+        double_of(mode == Mode::nearest || mode == Mode::upward ? 0x7ff0000000000000 : 0x7fefffffffffffff),
+        FE_OVERFLOW | FE_INEXACT};
     if (c == 0x7ff0000000000000)
-        return overflow();
+        return overflow;
     uint64_t m;
     int e;
     decompose(c, m, e);
-    const int at_c = residual_sign(n, d, m, e);
-    if (at_c == 0)
-        return double_of(c);
+    if (residual_sign(n, d, m, e) == 0)
+        return {double_of(c), 0};
     bool up = false;
-    switch (rounding_mode()) {
+    switch (mode) {
     case Mode::nearest: {
         const int at_midpoint = residual_sign(n, d, 2 * m + 1, e - 1);
         up = at_midpoint > 0 || (at_midpoint == 0 && (c & 1));
@@ -282,8 +293,10 @@ double exact_quotient(double u, double v, double s, double t) noexcept
         break;
     }
     if (up && c + 1 == 0x7ff0000000000000)
-        return overflow();
-    return double_of(up ? c + 1 : c);
+        return overflow;
+    // Tiny where even the double above c is at most 2^-1022.
+    const int flags = c < 0x0010000000000000 ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT;
+    return {double_of(up ? c + 1 : c), flags};
 }
 
 } // namespace vqr

@@ -3,13 +3,24 @@
 // path for the quotients that floating-point arithmetic cannot round
 // reliably (near a rounding boundary, exact, subnormal, or from operands
 // whose differences could overflow). The exact quotient must be positive;
-// a result above DBL_MAX overflows as the rounding mode says.
+// a result above DBL_MAX overflows as the rounding mode says. No
+// floating-point arithmetic: the caller's environment cannot flush or trap
+// anything here, and the flags due come back with the result.
 #ifndef VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
 #define VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
 
 namespace vqr {
 
-double exact_quotient(double u, double v, double s, double t) noexcept;
+// A correctly rounded result and the exception flags that rounding it once
+// raises (FE_* bits): inexact where it is inexact, underflow where it is
+// also below 2^-1022 before rounding, overflow with inexact where it is
+// above DBL_MAX.
+struct Rounded {
+    double value;
+    int flags;
+};
+
+Rounded exact_quotient(double u, double v, double s, double t) noexcept;
 
 } // namespace vqr
 

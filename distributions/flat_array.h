@@ -1,8 +1,10 @@
 // The array entry points: x[i] gets the bits the scalar function gives for
-// p[i]. The loops compute the interior value for every element and then
-// select the bound where p[i] is an endpoint; the select moves bits, so a
-// returned bound keeps its NaN payload, but the arithmetic done for an
-// endpoint element may raise exception flags.
+// p[i], and the call raises the flags that the scalar calls would. The
+// loops compute the interior value for every element and then select the
+// bound where p[i] is an endpoint; the select moves bits, so a returned
+// bound keeps its NaN payload, and with finite bounds the arithmetic done
+// for an endpoint element is exact (b or a plus zero), raising nothing.
+// Infinite or NaN bounds, where it would, go element by element.
 #ifndef VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 #define VQR_DISTRIBUTIONS_FLAT_ARRAY_H
 
@@ -18,19 +20,46 @@
 
 namespace vqr {
 
+// With finite bounds a NaN comes only from p, or from the arithmetic: the
+// vector instructions give first_nan(p, a, b, r) themselves, and so do the
+// scalar ones but on processors that make every NaN the default (RISC-V).
 template <bool lower, Fma fma> VQR_KERNEL double selected(double p, double a, double b) noexcept
 {
-    const double r = lower ? pinv_interior<fma>(p, a, b) : qinv_interior<fma>(p, a, b);
+    const double r = lower ? pinv_sum<fma>(p, a, b) : qinv_sum<fma>(p, a, b);
+    const double nan = p == p ? r : double_of(bits_of(p) | quiet_bit);
     const double at_b = lower ? 1 : 0;
     const double at_a = lower ? 0 : 1;
-    return p == at_b ? b : p == at_a ? a : r;
+    return p == at_b ? b : p == at_a ? a : r == r ? r : nan;
+}
+
+// Element by element, as the scalar function does them: an element that
+// returns a bound does no arithmetic, though these loops are built without
+// trapping math and the compiler could otherwise compute it anyway.
+template <bool lower, Fma fma>
+VQR_KERNEL void each_quantile(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+    for (size_t i = 0; i < n; ++i) {
+        double v = p[i];
+        if (lower ? is_one(v) : is_zero(v)) {
+            x[i] = b;
+        } else if (lower ? is_zero(v) : is_one(v)) {
+            x[i] = a;
+        } else {
+            keep(v);
+            x[i] = lower ? pinv_interior<fma>(v, a, b) : qinv_interior<fma>(v, a, b);
+        }
+    }
 }
 
 // A loop the compiler can vectorize. In place, x and p are one pointer, so
 // no overlap check stands in the way; otherwise they do not overlap at all.
 template <bool lower, Fma fma>
-VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, double *x) noexcept
+VQR_KERNEL void portable_loop(const double *p, size_t n, double a, double b, double *x) noexcept
 {
+    if (!finite(a) || !finite(b)) {
+        each_quantile<lower, fma>(p, n, a, b, x);
+        return;
+    }
     if (x == p) {
         for (size_t i = 0; i < n; ++i)
             x[i] = selected<lower, fma>(x[i], a, b);
@@ -40,6 +69,17 @@ VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, do
     double *__restrict out = x;
     for (size_t i = 0; i < n; ++i)
         out[i] = selected<lower, fma>(in[i], a, b);
+}
+
+// Subnormals are kept whatever the caller's environment says, as the scalar
+// functions keep them.
+template <bool lower, Fma fma>
+VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, double *x) noexcept
+{
+    const Unflushed scope(Environment::read());
+    keep(a);
+    keep(b);
+    portable_loop<lower, fma>(p, n, a, b, x);
 }
 
 #if VQR_RUN_TIME_CHOICE
@@ -105,8 +145,8 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p,
 }
 
 template <bool lower>
-__attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, double a, double b,
-                                                    double *x) noexcept
+__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_loop(const double *p, size_t n, double a, double b,
+                                                              double *x) noexcept
 {
     const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
     size_t i = 0;
@@ -157,8 +197,8 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p
 }
 
 template <bool lower>
-__attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, double a, double b,
-                                                     double *x) noexcept
+__attribute__((target("avx512f"))) VQR_KERNEL void avx512_loop(const double *p, size_t n, double a, double b,
+                                                               double *x) noexcept
 {
     const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
     size_t i = 0;
@@ -176,6 +216,32 @@ __attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, 
     }
     for (; i < n; ++i)
         x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
+}
+
+template <bool lower>
+__attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, double a, double b,
+                                                    double *x) noexcept
+{
+    const Unflushed scope(Environment::read());
+    keep(a);
+    keep(b);
+    if (finite(a) && finite(b))
+        avx2_loop<lower>(p, n, a, b, x);
+    else
+        each_quantile<lower, Fma::instruction>(p, n, a, b, x);
+}
+
+template <bool lower>
+__attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, double a, double b,
+                                                     double *x) noexcept
+{
+    const Unflushed scope(Environment::read());
+    keep(a);
+    keep(b);
+    if (finite(a) && finite(b))
+        avx512_loop<lower>(p, n, a, b, x);
+    else
+        each_quantile<lower, Fma::instruction>(p, n, a, b, x);
 }
 
 #endif

@@ -16,21 +16,15 @@
 #include <stdint.h>
 
 #include "bit_pattern.h"
+#include "environment.h"
 #include "exact_quotient.h"
 #include "flat_kernel.h"
-#include "rounding_mode.h"
 
 namespace vqr {
 
 VQR_KERNEL double magnitude(double x) noexcept
 {
     return double_of(bits_of(x) & 0x7fffffffffffffff);
-}
-
-// True for finite x, without a comparison that a NaN would make signal.
-VQR_KERNEL bool finite(double x) noexcept
-{
-    return (bits_of(x) & 0x7ff0000000000000) != 0x7ff0000000000000;
 }
 
 // x - y as hi + lo (Knuth's two-sum).
@@ -42,6 +36,27 @@ VQR_KERNEL Sum difference(double x, double y) noexcept
     const double s = x - y;
     const double y1 = s - x;
     return {s, (x - (s - y1)) - (y + y1)};
+}
+
+// Marks a result whose steps raised exactly its flags, so that none need
+// putting right: the clamped ends, and the fast path where nothing came
+// near underflow.
+constexpr int as_raised = 0x10000;
+
+// A NaN result and its flags: "invalid" for a signalling NaN argument, and
+// for an infinite bound, which makes the arithmetic invalid.
+VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
+{
+    const bool invalid = is_signalling(x) || is_signalling(a) || is_signalling(b) ||
+                         (!finite(a) && !is_nan(a)) || (!finite(b) && !is_nan(b));
+    return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
+}
+
+// Whether q1 + q2, within 2^-97 q of N / D, may be q itself: false where
+// N / D is certainly not the double q.
+VQR_KERNEL bool may_be_exact(double q1, double q2, double q) noexcept
+{
+    return magnitude((q1 - q) + q2) <= q * 0x1p-95;
 }
 
 // Whether the exact sum of t[0..k) is positive (1), negative (-1) or zero
@@ -68,31 +83,25 @@ template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
     return 2;
 }
 
-// Where the quotient lies within a hair of a rounding boundary c between
-// the adjacent doubles below and above (their midpoint to nearest; below
-// upward, above downward and toward zero, the quotient being positive):
-// the sign of N - c D, exactly, decides. It is computed to nearest, where
-// two-sum is exact, so that N and D are exact sums; the products' errors
-// come from fused multiply-adds, exact while nothing underflows: below and
-// |d.hi| above 2^-450, d.lo zero or above 2^-500. 0 where this does not
-// apply or the sign is not settled.
+// The sign of N - c D, exactly (N = u - v, D = s - t), for c near N / D;
+// with half, of N - (c + half) D. It is computed to nearest, where two-sum
+// is exact, so that N and D are exact sums; the products' errors come from
+// fused multiply-adds, exact while nothing underflows: c and |d.hi| above
+// 2^-450, d.lo zero or above 2^-500. 2 where this does not apply or the
+// sign is not settled.
 template <Fma fma>
-VQR_KERNEL double quotient_near_boundary(double u, double v, double s, double t, double below,
-                                         double above) noexcept
+VQR_KERNEL int residual_sign(double u, double v, double s, double t, double c, double half) noexcept
 {
-    if (!(below > 0x1p-450 && bits_of(above) == bits_of(below) + 1))
-        return 0;
-    const Mode mode = rounding_mode();
+    if (!(c > 0x1p-450))
+        return 2;
     int sign;
     {
         const ToNearest scope;
-        ToNearest::keep(u);
-        ToNearest::keep(v);
-        ToNearest::keep(s);
-        ToNearest::keep(t);
+        keep(u);
+        keep(v);
+        keep(s);
+        keep(t);
         const Sum n = difference(u, v), d = difference(s, t);
-        const double c = mode == Mode::nearest || mode == Mode::upward ? below : above;
-        const double half = mode == Mode::nearest ? (above - below) * 0.5 : 0;
         const double p1 = c * d.hi;
         if (d.lo == 0) {
             double terms[5] = {n.lo, -fused<fma>(c, d.hi, -p1), -half * d.hi, -p1, n.hi};
@@ -114,22 +123,44 @@ VQR_KERNEL double quotient_near_boundary(double u, double v, double s, double t,
         // N / D > c where N - c D has the sign of D.
         if (d.hi < 0 && sign != 2)
             sign = -sign;
-        ToNearest::keep(sign);
+        keep(sign);
     }
+    return sign;
+}
+
+// Where the quotient lies within a hair of a rounding boundary between the
+// adjacent doubles below and above (their midpoint to nearest; below
+// upward, above downward and toward zero, the quotient being positive):
+// the sign of N minus the boundary times D decides. A value of 0 where
+// that is not settled.
+template <Fma fma>
+VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t, double below,
+                                          double above) noexcept
+{
+    if (bits_of(above) != bits_of(below) + 1)
+        return {0, 0};
+    const Mode mode = rounding_mode();
+    const bool nearest = mode == Mode::nearest;
+    const double c = nearest || mode == Mode::upward ? below : above;
+    const int sign = residual_sign<fma>(u, v, s, t, c, nearest ? (above - below) * 0.5 : 0);
+    if (sign == 2)
+        return {0, 0};
+    // To nearest the boundary is a midpoint, never the quotient itself.
+    const int inexact = sign == 0 && !nearest ? 0 : FE_INEXACT;
     switch (mode) {
     case Mode::nearest:
-        return sign == 1 ? above : sign == -1 ? below : sign == 0 ? (bits_of(below) & 1 ? above : below) : 0;
+        return {sign == 1 || (sign == 0 && (bits_of(below) & 1)) ? above : below, inexact};
     case Mode::upward:
-        return sign == 1 ? above : sign == 0 || sign == -1 ? below : 0;
+        return {sign == 1 ? above : below, inexact};
     default:
-        return sign == 1 || sign == 0 ? above : sign == -1 ? below : 0;
+        return {sign == -1 ? below : above, inexact};
     }
 }
 
 // The floating-point path for (N = u - v) / (D = s - t), given d, the
 // two-sum of s - t, and inverse ~ 1 / d.hi, with 2^-450 < |d.hi| < 2^1023:
-// the correctly rounded quotient where it can tell, or 0 (the quotient is
-// positive, so 0 is never a result here).
+// the correctly rounded quotient where it can tell, or a value of 0 (the
+// quotient is positive, so 0 is never a result here).
 //
 // With n the two-sum of u - v, q1 is within two ulps of N / D, and q2
 // corrects it: the exact quotient lies within 2^-46 ulp(q1) of q1 + q2.
@@ -139,8 +170,12 @@ VQR_KERNEL double quotient_near_boundary(double u, double v, double s, double t,
 // only within e of a rounding boundary: on a double in the directed modes,
 // which is where exact quotients lie, and near midpoints to nearest, where
 // ties lie. q1 > 2^-450 keeps every step clear of underflow.
+//
+// Where they agree on q, N / D == q only if q1 + q2 lies within 2^-97 q of
+// q: farther, the result is inexact; nearer (exact quotients to nearest),
+// the sign of N - q D says.
 template <Fma fma>
-VQR_KERNEL double quotient_fast(double u, double v, double s, double t, Sum d, double inverse) noexcept
+VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, double inverse) noexcept
 {
     const Sum n = difference(u, v);
     const double q1 = n.hi * inverse;
@@ -148,9 +183,18 @@ VQR_KERNEL double quotient_fast(double u, double v, double s, double t, Sum d, d
     const double q2 = (r + (n.lo - q1 * d.lo)) * inverse;
     const double e = q1 * 0x1p-90;
     const double below = q1 + (q2 - e), above = q1 + (q2 + e);
-    if (below == above && q1 > 0x1p-450)
-        return below;
-    return q1 > 0x1p-450 ? quotient_near_boundary<fma>(u, v, s, t, below, above) : 0;
+    if (!(q1 > 0x1p-450))
+        return {0, 0};
+    if (below != above)
+        return quotient_near_boundary<fma>(u, v, s, t, below, above);
+    if (!may_be_exact(q1, q2, below)) {
+        // Every step stays clear of underflow unless one of these is small.
+        const bool tiny_steps = (magnitude(q2) < 0x1p-960 && q2 != 0) ||
+                                (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) || magnitude(d.hi) > 0x1p1021;
+        return {below, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
+    }
+    const int sign = residual_sign<fma>(u, v, s, t, below, 0);
+    return {sign == 2 ? 0 : below, sign == 0 ? 0 : FE_INEXACT};
 }
 
 // Bounds this far inside the finite range leave every difference finite.
@@ -168,26 +212,24 @@ VQR_KERNEL bool ordinary_width(double w) noexcept
 
 // P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
 // point mass where a == b. NaN for a NaN argument or an infinite bound.
-template <bool lower, Fma fma> VQR_KERNEL double cdf(double x, double a, double b) noexcept
+template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
 {
     const double below = lower ? 0 : 1, above = lower ? 1 : 0;
     const bool ordinary_ab = ordinary_bounds(a, b);
-    if (!ordinary_ab && (!finite(a) || !finite(b)))
-        return (a - a) + (b - b);
-    if (x != x)
-        return x + a;
+    if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
+        return nan_result(x, a, b);
     if (a == b)
-        return x < a ? below : above;
+        return {x < a ? below : above, as_raised};
     if (a < b ? x <= a : x >= a)
-        return below;
+        return {below, as_raised};
     if (a < b ? x >= b : x <= b)
-        return above;
+        return {above, as_raised};
     if (ordinary_ab) {
         const Sum d = difference(b, a);
         if (ordinary_width(d.hi)) {
-            const double q = lower ? quotient_fast<fma>(x, a, b, a, d, 1 / d.hi)
-                                   : quotient_fast<fma>(b, x, b, a, d, 1 / d.hi);
-            if (q != 0)
+            const Rounded q = lower ? quotient_fast<fma>(x, a, b, a, d, 1 / d.hi)
+                                    : quotient_fast<fma>(b, x, b, a, d, 1 / d.hi);
+            if (q.value != 0)
                 return q;
         }
     }
@@ -195,39 +237,142 @@ template <bool lower, Fma fma> VQR_KERNEL double cdf(double x, double a, double 
 }
 
 // 1 / |b - a| between a and b, both included; +inf at a point mass.
-template <Fma fma> VQR_KERNEL double pdf(double x, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 {
-    if (!finite(a) || !finite(b))
-        return (a - a) + (b - b);
-    if (x != x)
-        return x + a;
+    if (!finite(a) || !finite(b) || x != x)
+        return nan_result(x, a, b);
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     if (x < lo || x > hi)
-        return 0;
+        return {0, as_raised};
     if (lo == hi)
-        return 1 / magnitude(hi - lo);
+        return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
     if (hi < ordinary && lo > -ordinary) {
         const Sum d = difference(hi, lo);
         if (ordinary_width(d.hi)) {
-            const double q = quotient_fast<fma>(1, 0, hi, lo, d, 1 / d.hi);
-            if (q != 0)
+            const Rounded q = quotient_fast<fma>(1, 0, hi, lo, d, 1 / d.hi);
+            if (q.value != 0)
                 return q;
         }
     }
     return exact_quotient(1, 0, hi, lo);
 }
 
+// Zero, or normal from 2^-969 up and below 2^1022 in magnitude, on the
+// bits: differences of such doubles are finite, and zero or normal.
+VQR_KERNEL bool moderate(double x) noexcept
+{
+    const uint64_t field = bits_of(x) >> 52 & 0x7ff;
+    return (bits_of(x) << 1) == 0 || (field >= 54 && field < 2045);
+}
+
+VQR_KERNEL int field_of(double x) noexcept
+{
+    return static_cast<int>(bits_of(x) >> 52 & 0x7ff);
+}
+
+// Whether u - v is a double, for moderate u and v, on the bits alone: it
+// is where its bits, from the higher leading bit (one higher for opposite
+// signs) down to the lower last set bit, span at most 53 places.
+VQR_KERNEL bool exact_difference(double u, double v) noexcept
+{
+    const uint64_t bu = bits_of(u), bv = bits_of(v), implicit = uint64_t(1) << 52;
+    if ((bu << 1) == 0 || (bv << 1) == 0)
+        return true;
+    const int eu = field_of(u), ev = field_of(v);
+    const int lu = eu + __builtin_ctzll(bu | implicit), lv = ev + __builtin_ctzll(bv | implicit);
+    return (eu > ev ? eu : ev) + static_cast<int>((bu ^ bv) >> 63) <= (lu < lv ? lu : lv);
+}
+
+// Marks a result that cdf_plain or pdf_plain could not give.
+constexpr int undecided = 0x20000;
+
+// The common cases, without looking at the environment: moderate
+// arguments, differences that are doubles, a normal quotient. Then the
+// clamped ends, and a single division, correctly rounded in the caller's
+// mode, raise exactly what they should (nothing is subnormal, so flushing
+// changes nothing, and an unmasked trap is taken where it is due).
+template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b) noexcept
+{
+    if (!(moderate(x) && moderate(a) && moderate(b)))
+        return {0, undecided};
+    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
+    if (a == b)
+        return {x < a ? below : above, 0};
+    if (a < b ? x <= a : x >= a)
+        return {below, 0};
+    if (a < b ? x >= b : x <= b)
+        return {above, 0};
+    const double u = lower ? x : b, v = lower ? a : x;
+    if (!exact_difference(u, v) || !exact_difference(b, a))
+        return {0, undecided};
+    const double n = u - v, d = b - a;
+    if (field_of(n) < field_of(d) - 1000)
+        return {0, undecided};
+    return {n / d, 0};
+}
+
+VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
+{
+    if (!(moderate(x) && moderate(a) && moderate(b)))
+        return {0, undecided};
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return {0, 0};
+    if (lo == hi || !exact_difference(hi, lo))
+        return {0, undecided};
+    return {1 / (hi - lo), 0};
+}
+
+// A function's value with exactly the flags that rounding it once raises,
+// whatever the environment: where it flushes subnormals or traps, the
+// arithmetic runs in a plain one and the flags due are raised in the
+// caller's; elsewhere the flags that the steps raised are put right.
+template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double a, double b) noexcept
+{
+    const Rounded plain = F::plain(x, a, b);
+    if (__builtin_expect(plain.flags != undecided, 1))
+        return plain.value;
+    const Environment caller = Environment::read();
+    if (__builtin_expect(!caller.plain(), 0)) {
+        Held scope(caller);
+        keep(x);
+        Rounded r = F::template rounded<fma>(x, a, b);
+        keep(r.value);
+        scope.restore_and_raise(r.flags & all_flags);
+        return r.value;
+    }
+    keep(x);
+    Rounded r = F::template rounded<fma>(x, a, b);
+    keep(r.value);
+    if (!(r.flags & as_raised))
+        settle_flags(caller.flags() | r.flags);
+    return r.value;
+}
+
 template <bool lower> struct Cdf {
-    template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
+    static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
+    {
+        return cdf_plain<lower>(x, a, b);
+    }
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
         return cdf<lower, fma>(x, a, b);
+    }
+    template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
+    {
+        return correctly_rounded<Cdf, fma>(x, a, b);
     }
 };
 
 struct Pdf {
-    template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
+    static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept { return pdf_plain(x, a, b); }
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
         return pdf<fma>(x, a, b);
+    }
+    template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
+    {
+        return correctly_rounded<Pdf, fma>(x, a, b);
     }
 };
 

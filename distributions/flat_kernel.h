@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "bit_pattern.h"
+#include "environment.h"
 #include "platform.h"
 #include "soft_fma.h"
 
@@ -43,21 +44,34 @@ template <Fma fma> VQR_KERNEL double fused(double x, double y, double z) noexcep
 }
 
 // The weighted sum never forms b - a, so bounds of opposite sign near the
-// largest double cannot overflow.
-template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
+// largest double cannot overflow. A NaN comes out as first_nan says, not
+// as the instructions' operand order would have it.
+template <Fma fma> VQR_KERNEL double pinv_sum(double P, double a, double b) noexcept
 {
     const double w = 1 - P;
     const double t = P * b;
     return fused<fma>(w, a, t);
 }
 
+template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
+{
+    const double r = pinv_sum<fma>(P, a, b);
+    return r == r ? r : first_nan(P, a, b, r);
+}
+
 // Q is weighted as given: forming P = 1 - Q first would round it, and for Q
 // near 0 lose most of its digits.
-template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
+template <Fma fma> VQR_KERNEL double qinv_sum(double Q, double a, double b) noexcept
 {
     const double w = 1 - Q;
     const double t = w * b;
     return fused<fma>(Q, a, t);
+}
+
+template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
+{
+    const double r = qinv_sum<fma>(Q, a, b);
+    return r == r ? r : first_nan(Q, a, b, r);
 }
 
 // IEEE equality with 1 and with 0. On x86-64 the test is on the encoding
@@ -65,6 +79,7 @@ template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b)
 // which needs no constant in a vector register and no unordered branch.
 // Elsewhere moving a double to integer registers costs more than comparing.
 #if defined(__x86_64__) || defined(_M_X64)
+constexpr bool endpoints_on_bits = true;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return bits_of(x) == 0x3ff0000000000000;
@@ -74,6 +89,7 @@ VQR_KERNEL bool is_zero(double x) noexcept
     return (bits_of(x) << 1) == 0;
 }
 #else
+constexpr bool endpoints_on_bits = false;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return x == 1;
@@ -109,10 +125,65 @@ template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, do
     return lower ? pinv<fma>(p, a, b) : qinv<fma>(p, a, b);
 }
 
+// Subnormal, on the bits, which flushing to zero does not change.
+VQR_KERNEL bool subnormal(double x) noexcept
+{
+    return (bits_of(x) << 1) - 1 < (uint64_t(1) << 53) - 1;
+}
+
+// Below the least double whose arithmetic is untouched by flushing, in
+// magnitude: zero, subnormal, flushed to zero, or NaN. The own fma finishes
+// with the floating-point unit, adding a quarter ulp of the result, which
+// must itself be normal.
+template <Fma fma> VQR_KERNEL bool below_least(double x) noexcept
+{
+    constexpr double least = fma == Fma::own ? 0x1p-968 : 0x1p-1022;
+    // A quiet comparison: a quiet NaN raises nothing.
+#if defined(__GNUC__)
+    return !__builtin_isgreaterequal(__builtin_fabs(x), least);
+#else
+    return !(x >= least || x <= -least);
+#endif
+}
+
+// The arithmetic without flushing to zero, where the caller's environment
+// flushes (inputs, results or both): the same bits either way.
+template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, double a, double b) noexcept
+{
+    const Environment caller = Environment::read();
+    if (!caller.flushes())
+        return quantile<lower, fma>(p, a, b);
+    const Unflushed scope(caller);
+    keep(p);
+    keep(a);
+    keep(b);
+    double x = quantile<lower, fma>(p, a, b);
+    keep(x);
+    return x;
+}
+
+// Reading the environment costs more than the arithmetic, so the scalar
+// functions look at it only where flushing could have changed something:
+// a subnormal a, or P where the endpoint tests compare (a subnormal b or P
+// makes P * b small or flushed), or a product or a result below the normal
+// range. (A product or result flushed on the way raises "underflow" and
+// "inexact", which then stay raised.) NaN results take that path too.
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
-        return quantile<lower, fma>(p, a, b);
+        if (__builtin_expect(subnormal(a) || ((!lower || !endpoints_on_bits) && subnormal(p)), 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        if (lower ? is_one(p) : is_zero(p))
+            return b;
+        if (lower ? is_zero(p) : is_one(p))
+            return a;
+        const double w = 1 - p;
+        const double t = lower ? p * b : w * b;
+        const double r = lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t);
+        if (__builtin_expect(
+                below_least<fma>(r) || (below_least<Fma::instruction>(t) && (bits_of(b) << 1) != 0), 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        return r;
     }
 };
 

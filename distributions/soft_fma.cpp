@@ -20,7 +20,7 @@
 #include <stdint.h>
 
 #include "bit_pattern.h"
-#include "rounding_mode.h"
+#include "environment.h"
 #include "wide_multiply.h"
 
 namespace {

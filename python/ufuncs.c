@@ -55,24 +55,81 @@ struct ufunc {
 static PyUFuncGenericFunction loops[5][1];
 static void *no_data[1] = {NULL};
 
+/* A docstring: the signature, as numpy writes its own, then the text. */
+#define DOC(name, first, text)                                                                               \
+    name "(" first                                                                                           \
+         ", a, b, /, out=None, *, where=True, casting='same_kind', order='K', dtype=None, "                  \
+         "subok=True)\n\n" text
+
 static const struct ufunc ufuncs[] = {
     {"cdf_flat_Pinv", cdf_flat_Pinv_loop,
-     "Lower-tail quantile of the flat distribution from a (P = 0) to b (P = 1):\n"
-     "b at P = 1, a at P = 0, elsewhere fma(1 - P, a, P * b) with 1 - P and\n"
-     "P * b rounded first; bit for bit vqr_cdf_flat_Pinv."},
+     DOC("cdf_flat_Pinv", "P",
+         "Lower-tail quantile of the flat distribution from a (P = 0) to b (P = 1):\n"
+         "b at P = 1, a at P = 0, elsewhere fma(1 - P, a, P * b) with 1 - P and\n"
+         "P * b rounded first; bit for bit vqr_cdf_flat_Pinv.")},
     {"cdf_flat_Qinv", cdf_flat_Qinv_loop,
-     "Upper-tail quantile: b at Q = 0, a at Q = 1, elsewhere\n"
-     "fma(Q, a, (1 - Q) * b) with 1 - Q and its product rounded first; bit\n"
-     "for bit vqr_cdf_flat_Qinv."},
+     DOC("cdf_flat_Qinv", "Q",
+         "Upper-tail quantile: b at Q = 0, a at Q = 1, elsewhere\n"
+         "fma(Q, a, (1 - Q) * b) with 1 - Q and its product rounded first; bit\n"
+         "for bit vqr_cdf_flat_Qinv.")},
     {"cdf_flat_P", cdf_flat_P_loop,
-     "Lower-tail CDF, (x - a) / (b - a) correctly rounded, 0 from a outward\n"
-     "and 1 from b outward; bit for bit vqr_cdf_flat_P."},
+     DOC("cdf_flat_P", "x",
+         "Lower-tail CDF, (x - a) / (b - a) correctly rounded, 0 from a outward\n"
+         "and 1 from b outward; bit for bit vqr_cdf_flat_P.")},
     {"cdf_flat_Q", cdf_flat_Q_loop,
-     "Upper-tail CDF, (b - x) / (b - a) correctly rounded (not 1 - P), 1 from\n"
-     "a outward and 0 from b outward; bit for bit vqr_cdf_flat_Q."},
+     DOC("cdf_flat_Q", "x",
+         "Upper-tail CDF, (b - x) / (b - a) correctly rounded (not 1 - P), 1 from\n"
+         "a outward and 0 from b outward; bit for bit vqr_cdf_flat_Q.")},
     {"pdf_flat", pdf_flat_loop,
-     "Density, 1 / |b - a| correctly rounded between a and b (both included),\n"
-     "0 outside; bit for bit vqr_pdf_flat."},
+     DOC("pdf_flat", "x",
+         "Density, 1 / |b - a| correctly rounded between a and b (both included),\n"
+         "0 outside; bit for bit vqr_pdf_flat.")},
+};
+
+/* numpy puts a first line of its own, with arguments x1, x2, x3, ahead of a
+   ufunc's docstring, and gives inspect no signature (1.24). These ufuncs
+   are of a subtype whose __doc__ is the docstring alone and whose
+   __signature__ is its first line read (vqr._signature); pickle finds them
+   by name, as it finds numpy's. */
+static PyObject *ufunc_doc(PyObject *self, void *closure)
+{
+    (void)closure;
+    return PyUnicode_FromString(((PyUFuncObject *)self)->doc);
+}
+
+static PyObject *ufunc_signature(PyObject *self, void *closure)
+{
+    (void)closure;
+    PyObject *package = PyImport_ImportModule("vqr");
+    if (package == NULL)
+        return NULL;
+    PyObject *signature = PyObject_CallMethod(package, "_signature", "O", self);
+    Py_DECREF(package);
+    return signature;
+}
+
+static PyObject *ufunc_reduce(PyObject *self, PyObject *unused)
+{
+    (void)unused;
+    return PyUnicode_FromString(((PyUFuncObject *)self)->name);
+}
+
+static PyGetSetDef ufunc_getset[] = {
+    {"__doc__", ufunc_doc, NULL, NULL, NULL},
+    {"__signature__", ufunc_signature, NULL, NULL, NULL},
+    {NULL, NULL, NULL, NULL, NULL},
+};
+
+static PyMethodDef ufunc_methods[] = {
+    {"__reduce__", ufunc_reduce, METH_NOARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static PyTypeObject ufunc_type = {
+    PyVarObject_HEAD_INIT(NULL, 0).tp_name = "vqr._ufuncs.ufunc",
+    .tp_flags = Py_TPFLAGS_DEFAULT,
+    .tp_methods = ufunc_methods,
+    .tp_getset = ufunc_getset,
 };
 
 static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "vqr._ufuncs", NULL, -1, NULL};
@@ -81,6 +138,10 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
 {
     import_array();
     import_umath();
+    ufunc_type.tp_base = &PyUFunc_Type;
+    ufunc_type.tp_basicsize = PyUFunc_Type.tp_basicsize;
+    if (PyType_Ready(&ufunc_type) < 0)
+        return NULL;
     PyObject *m = PyModule_Create(&module);
     if (m == NULL)
         return NULL;
@@ -88,6 +149,8 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
         loops[i][0] = ufuncs[i].loop;
         PyObject *f = PyUFunc_FromFuncAndData(loops[i], no_data, types, 1, 3, 1, PyUFunc_None, ufuncs[i].name,
                                               ufuncs[i].doc, 0);
+        if (f != NULL)
+            Py_SET_TYPE(f, &ufunc_type);
         if (f == NULL || PyModule_AddObject(m, ufuncs[i].name, f) < 0) {
             Py_XDECREF(f);
             Py_DECREF(m);

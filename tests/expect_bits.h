@@ -9,6 +9,7 @@
 #include <array>
 #include <cfenv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,18 @@
 // Any NaN will do: where the arithmetic makes a NaN, its sign and payload
 // are the processor's.
 constexpr std::uint64_t any_nan = 0x7ff8dead0000beef;
+
+// The five flags of IEEE 754; some C libraries count x86's "denormal" in
+// FE_ALL_EXCEPT too.
+constexpr int ieee_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+
+// The NaN the processor makes from no NaN (inf - inf): 0xfff8000000000000
+// on x86, 0x7ff8000000000000 elsewhere.
+inline std::uint64_t default_nan_bits()
+{
+    volatile double inf = HUGE_VAL;
+    return bits(inf - inf);
+}
 
 // Expected bits in the order of modes[].
 using Expected = std::array<std::uint64_t, 4>;

@@ -1,6 +1,7 @@
 // Bit-exact checks of the flat CDFs and density in all four rounding modes,
-// and of the exception flags they may raise. Each expected value is the
-// exact quotient rounded once in the mode of its column.
+// and of the exception flags they raise: exactly those of the exact value
+// rounded once. Each expected value is the exact quotient rounded once in
+// the mode of its column.
 
 #include <vqr/cdf.h>
 
@@ -29,7 +30,10 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double max = DBL_MAX;
 constexpr double tiny = 0x1p-1074;
 const double qnan = from_bits(0x7ff800000000abcd);
-const Expected nan = {any_nan, any_nan, any_nan, any_nan};
+const double snan = from_bits(0x7ff4000000000001);
+const Expected default_nan = same_bits(default_nan_bits());
+constexpr int inexact = FE_INEXACT, underflow = FE_INEXACT | FE_UNDERFLOW,
+              overflow = FE_INEXACT | FE_OVERFLOW;
 
 const auto P = vqr_cdf_flat_P;
 const auto Q = vqr_cdf_flat_Q;
@@ -40,7 +44,7 @@ struct Case {
     Function f;
     double x, a, b;
     Expected expected;
-    int may_raise; // beyond inexact and underflow
+    int flags; // in every mode
 };
 
 const Case cases[] = {
@@ -54,9 +58,11 @@ const Case cases[] = {
     {"Q below", Q, -inf, 0, 1, same(1), 0},
     {"P exact", P, 2.5, 0, 10, same(0.25), 0},
     {"P rounds once", P, 1, 0, 3,
-     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),
+     inexact},
     {"Q rounds once", Q, 2, 0, 3,
-     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),
+     inexact},
     {"P reversed bounds", P, 8, 10, 2, same(0.25), 0},
     {"P reversed, at a", P, 10, 10, 2, same(0.0), 0},
     {"P reversed, beyond b", P, 1, 10, 2, same(1), 0},
@@ -69,25 +75,45 @@ const Case cases[] = {
     {"pdf of a point mass", pdf, 1, 1, 1, same(inf), FE_DIVBYZERO},
     {"pdf beside a point mass", pdf, 2, 1, 1, same(0.0), 0},
     {"pdf inside", pdf, 0.5, 0, 3,
-     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),
+     inexact},
     {"pdf at the ends", pdf, 3, 0, 3,
-     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),
+     inexact},
     {"pdf outside", pdf, 3.5, 0, 3, same(0.0), 0},
     {"pdf reversed", pdf, 1, 3, 0,
-     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2), 0},
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),
+     inexact},
     {"P widest bounds", P, 0, -max, max, same(0.5), 0},
     {"Q widest bounds", Q, 0x1p1000, -max, max,
-     by_mode(0x1.fffffep-2, 0x1.fffffdfffffffp-2, 0x1.fffffep-2, 0x1.fffffdfffffffp-2), 0},
+     by_mode(0x1.fffffep-2, 0x1.fffffdfffffffp-2, 0x1.fffffep-2, 0x1.fffffdfffffffp-2), inexact},
     {"pdf widest bounds: a subnormal", pdf, 0, -max, max,
-     by_mode(0x1p-1025, 0x1p-1025, 0x1p-1025 + tiny, 0x1p-1025), 0},
-    {"pdf overflows only where 1 / width does", pdf, 0, 0, tiny, by_mode(inf, max, inf, max), FE_OVERFLOW},
-    {"P a subnormal tie", P, tiny, 0, 2, by_mode(0.0, 0.0, tiny, 0.0), 0},
-    {"P a hair above a double", P, 0.5, -0x1p-1074, 1, by_mode(0.5, 0.5, 0x1.0000000000001p-1, 0.5), 0},
-    {"P NaN x", P, qnan, 0, 1, nan, FE_INVALID},
-    {"Q NaN a", Q, 0.5, qnan, 1, nan, FE_INVALID},
-    {"pdf NaN b", pdf, 0.5, 0, qnan, nan, FE_INVALID},
-    {"P infinite bound", P, 0.5, 0, inf, nan, FE_INVALID},
-    {"pdf infinite bound", pdf, 0.5, -inf, 1, nan, FE_INVALID},
+     by_mode(0x1p-1025, 0x1p-1025, 0x1p-1025 + tiny, 0x1p-1025), underflow},
+    {"pdf overflows only where 1 / width does", pdf, 0, 0, tiny, by_mode(inf, max, inf, max), overflow},
+    {"P a subnormal tie", P, tiny, 0, 2, by_mode(0.0, 0.0, tiny, 0.0), underflow},
+    {"P a hair above a double", P, 0.5, -0x1p-1074, 1, by_mode(0.5, 0.5, 0x1.0000000000001p-1, 0.5), inexact},
+    // An exact quotient raises nothing; a normal result never underflows,
+    // however small the steps toward it.
+    {"P exactly a half", P, 5, 0, 10, same(0.5), 0},
+    {"Q a hair below 1", Q, tiny, 0, 2, by_mode(1, 0x1.fffffffffffffp-1, 1, 0x1.fffffffffffffp-1), inexact},
+    {"P beside a subnormal bound", P, 0x1.5555555555555p-2, -0x1.8p-1070, 1,
+     by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),
+     inexact},
+    {"pdf just above 2^-1021", pdf, -2, -0x1p1021, -1,
+     by_mode(0x1p-1021, 0x1p-1021, 0x1.0000000000001p-1021, 0x1p-1021), inexact},
+    {"P beyond b where x + a overflows", P, 1.7e308, 0x1p1021, 0x1p1021 + 0x1p970, same(1), 0},
+    {"P an exact subnormal", P, tiny, 0, 0x1p-1073, same(0.5), 0},
+    // NaN: the first NaN argument made quiet, else the processor's default
+    // NaN; only a
+    // signalling NaN or an infinite bound is "invalid".
+    {"P NaN x", P, qnan, 0, 1, same(qnan), 0},
+    {"Q NaN a", Q, 0.5, qnan, 1, same(qnan), 0},
+    {"pdf NaN b", pdf, 0.5, 0, qnan, same(qnan), 0},
+    {"P signalling x", P, snan, 0, 1, same_bits(0x7ffc000000000001), FE_INVALID},
+    {"pdf signalling b", pdf, 0.5, 0, snan, same_bits(0x7ffc000000000001), FE_INVALID},
+    {"P infinite bound", P, 0.5, 0, inf, default_nan, FE_INVALID},
+    {"Q NaN a, infinite b", Q, 0.5, qnan, inf, same(qnan), FE_INVALID},
+    {"pdf infinite bound", pdf, 0.5, -inf, 1, default_nan, FE_INVALID},
 };
 
 ArrayFunction array_of(Function f)
@@ -95,6 +121,8 @@ ArrayFunction array_of(Function f)
     return f == P ? vqr_cdf_flat_P_array : f == Q ? vqr_cdf_flat_Q_array : vqr_pdf_flat_array;
 }
 
+// The scalar call, the array form (five copies, and in place) and an
+// empty array, each with exactly the flags of the case.
 TEST(FlatCdf, TableInEveryRoundingMode)
 {
     for (const Case &c : cases)
@@ -103,17 +131,67 @@ TEST(FlatCdf, TableInEveryRoundingMode)
             const RoundingMode rounding(modes[mode].round);
             std::feclearexcept(FE_ALL_EXCEPT);
             const double r = c.f(c.x, c.a, c.b);
-            const int raised = std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+            EXPECT_EQ(std::fetestexcept(ieee_flags), c.flags) << "flags";
             EXPECT_TRUE(same_result(bits(r), c.expected[mode]));
-            EXPECT_EQ(raised & ~c.may_raise, 0) << "raised flags " << raised;
             EXPECT_EQ(std::fegetround(), modes[mode].round);
             double x[5] = {c.x, c.x, c.x, c.x, c.x}, out[5];
+            std::feclearexcept(FE_ALL_EXCEPT);
             array_of(c.f)(x, 5, c.a, c.b, out);
+            EXPECT_EQ(std::fetestexcept(ieee_flags), c.flags) << "flags of the array form";
+            std::feclearexcept(FE_ALL_EXCEPT);
             array_of(c.f)(x, 5, c.a, c.b, x);
+            EXPECT_EQ(std::fetestexcept(ieee_flags), c.flags) << "flags in place";
+            std::feclearexcept(FE_ALL_EXCEPT);
+            array_of(c.f)(x, 0, c.a, c.b, out);
+            EXPECT_EQ(std::fetestexcept(ieee_flags), 0) << "flags of an empty array";
             for (int i = 0; i < 5; ++i) {
                 EXPECT_TRUE(same_result(bits(out[i]), c.expected[mode])) << "array element " << i;
                 EXPECT_TRUE(same_result(bits(x[i]), c.expected[mode])) << "in place, element " << i;
             }
+        }
+}
+
+// An array raises the union of its elements' flags, whichever loop takes
+// them: exact elements alone raise nothing, however many; one inexact
+// element makes the array inexact.
+TEST(FlatCdf, ArrayRaisesTheUnionOfItsElementsFlags)
+{
+    struct Mix {
+        const char *what;
+        Function f;
+        double a, b;
+        double x, other; // every element x, but one in the middle other
+        std::size_t n;
+        int flags;
+    };
+    const Mix mixes[] = {
+        {"exact quotients", P, 0, 10, 5, 2.5, 100, 0},
+        {"exact quotients, one inexact", P, 0, 10, 5, 3, 100, inexact},
+        {"inexact quotients, one exact", Q, 0, 10, 3, 5, 100, inexact},
+        {"a signalling NaN among exact", P, 0, 10, 5, snan, 37, FE_INVALID},
+        {"a quiet NaN among exact", Q, 10, 0, 5, qnan, 37, 0},
+        {"a subnormal result among normal", P, 0, 3, 1, tiny, 64, underflow},
+        {"a point mass, away from it", pdf, 3, 3, 1, 2, 40, 0},
+        {"a point mass, once at it", pdf, 3, 3, 1, 3, 40, FE_DIVBYZERO},
+        {"a density, nothing inside", pdf, 0, 3, -1, 4, 40, 0},
+        {"a density, one inside", pdf, 0, 3, -1, 1, 40, inexact},
+    };
+    for (const Mix &m : mixes)
+        for (std::size_t mode = 0; mode < 4; ++mode) {
+            SCOPED_TRACE(std::string(m.what) + ", rounding " + modes[mode].name);
+            const RoundingMode rounding(modes[mode].round);
+            std::vector<double> x(m.n, m.x), out(m.n);
+            x[m.n / 2] = m.other;
+            int scalar = 0;
+            for (double v : x) {
+                std::feclearexcept(FE_ALL_EXCEPT);
+                m.f(v, m.a, m.b);
+                scalar |= std::fetestexcept(ieee_flags);
+            }
+            EXPECT_EQ(scalar, m.flags) << "the scalar calls' union";
+            std::feclearexcept(FE_ALL_EXCEPT);
+            array_of(m.f)(x.data(), m.n, m.a, m.b, out.data());
+            EXPECT_EQ(std::fetestexcept(ieee_flags), m.flags);
         }
 }
 
@@ -139,8 +217,7 @@ TEST(FlatCdf, ArrayMatchesScalarAtEveryLength)
                 array_of(f)(&x[3], n, a, b, &out[1]);
                 std::size_t wrong = 0;
                 for (std::size_t i = 0; i < n; ++i)
-                    wrong += !same_result(bits(out[i + 1]),
-                                          is_nan(bits(x[i + 3])) ? any_nan : bits(f(x[i + 3], a, b)));
+                    wrong += bits(out[i + 1]) != bits(f(x[i + 3], a, b));
                 EXPECT_EQ(wrong, 0u) << "n = " << n << ", rounding " << modes[mode].name;
                 EXPECT_EQ(bits(out[0]), guard);
                 EXPECT_EQ(bits(out[n + 1]), guard);

@@ -128,33 +128,42 @@ const Case interior_cases[] = {
     {"Pinv infinite b", Pinv, 0.5, 0, inf, same(inf)},
     {"Pinv infinite a", Pinv, 0.5, -inf, 0, same(-inf)},
     {"Pinv equal infinite bounds", Pinv, 0.5, inf, inf, same(inf)},
-    {"Pinv opposite infinite bounds", Pinv, 0.5, -inf, inf, same_bits(any_nan)},
-    {"Pinv infinite P", Pinv, inf, 0, 1, same_bits(any_nan)},
-    {"Pinv NaN P", Pinv, qnan, 0, 1, same_bits(any_nan)},
-    {"Qinv NaN P", Qinv, qnan, 0, 1, same_bits(any_nan)},
-    {"Pinv NaN a", Pinv, 0.5, qnan, 1, same_bits(any_nan)},
-    {"Qinv NaN b", Qinv, 0.5, 1, qnan, same_bits(any_nan)},
+    // A NaN result is the first NaN argument, quiet, else the processor's
+    // default NaN, whatever operand order the instructions have.
+    {"Pinv opposite infinite bounds", Pinv, 0.5, -inf, inf, same_bits(default_nan_bits())},
+    {"Pinv infinite P", Pinv, inf, 0, 1, same_bits(default_nan_bits())},
+    {"Pinv NaN P", Pinv, qnan, 0, 1, same(qnan)},
+    {"Qinv NaN P", Qinv, qnan, 0, 1, same(qnan)},
+    {"Pinv NaN a", Pinv, 0.5, qnan, 1, same(qnan)},
+    {"Qinv NaN b", Qinv, 0.5, 1, qnan, same(qnan)},
+    {"Pinv NaN everywhere takes P's", Pinv, neg_qnan, qnan, snan, same_bits(0xfff8000000001234)},
+    {"Qinv NaN a and b take a's", Qinv, 0.5, neg_qnan, qnan, same_bits(0xfff8000000001234)},
+    {"Pinv signalling b comes out quiet", Pinv, 0.5, 1, from_bits(0x7ff4000000000abc),
+     same_bits(0x7ffc000000000abc)},
+    {"Qinv NaN b beside an infinite a", Qinv, 0.5, inf, qnan, same(qnan)},
 };
 
-void check(const Case &c, std::size_t mode, bool no_flags)
+// The flags the scalar call raised.
+int check(const Case &c, std::size_t mode, bool no_flags)
 {
     SCOPED_TRACE(std::string(c.what) + ", rounding " + modes[mode].name);
     const RoundingMode rounding(modes[mode].round);
     std::feclearexcept(FE_ALL_EXCEPT);
     const double x = c.f(c.p, c.a, c.b);
-    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    const int raised = std::fetestexcept(ieee_flags);
     EXPECT_TRUE(same_result(bits(x), c.expected[mode]));
     EXPECT_EQ(std::fegetround(), modes[mode].round) << "the call changed the rounding mode";
-    if (no_flags) {
-        const int allowed = quiets_returned_snan && c.expected == returned_snan ? FE_INVALID : 0;
-        EXPECT_EQ(raised & ~allowed, 0) << "an endpoint raised floating-point exception flags";
-    }
+    const int returned = quiets_returned_snan && c.expected == returned_snan ? FE_INVALID : 0;
+    if (no_flags)
+        EXPECT_EQ(raised & ~returned, 0) << "an endpoint raised floating-point exception flags";
+    return raised & ~returned;
 }
 
 // The array form writes the scalar bits into every element, through its
-// vector loops and its tail, into an array of its own and in place. Only a
-// returned double can lose a signalling NaN, so here none is lost.
-void check_array(const Case &c, std::size_t mode)
+// vector loops and its tail, into an array of its own and in place, and
+// raises the flags that the scalar calls raise. Only a returned double can
+// lose a signalling NaN, so here none is lost.
+void check_array(const Case &c, std::size_t mode, int flags)
 {
     SCOPED_TRACE(std::string(c.what) + ", array form, rounding " + modes[mode].name);
     const auto array = c.f == Pinv ? vqr_cdf_flat_Pinv_array : vqr_cdf_flat_Qinv_array;
@@ -165,7 +174,9 @@ void check_array(const Case &c, std::size_t mode)
     double p[n], x[n];
     for (double &v : p)
         v = c.p;
+    std::feclearexcept(FE_ALL_EXCEPT);
     array(p, n, c.a, c.b, x);
+    EXPECT_EQ(std::fetestexcept(ieee_flags), flags) << "flags of the array form";
     array(p, n, c.a, c.b, p);
     for (std::size_t i = 0; i < n; ++i) {
         EXPECT_TRUE(same_result(bits(x[i]), want)) << "element " << i;
@@ -176,19 +187,15 @@ void check_array(const Case &c, std::size_t mode)
 TEST(FlatQuantile, EndpointsReturnTheBoundUntouched)
 {
     for (const Case &c : endpoint_cases)
-        for (std::size_t mode = 0; mode < 4; ++mode) {
-            check(c, mode, true);
-            check_array(c, mode);
-        }
+        for (std::size_t mode = 0; mode < 4; ++mode)
+            check_array(c, mode, check(c, mode, true));
 }
 
 TEST(FlatQuantile, InteriorIsTheWeightedSumRoundedOnce)
 {
     for (const Case &c : interior_cases)
-        for (std::size_t mode = 0; mode < 4; ++mode) {
-            check(c, mode, false);
-            check_array(c, mode);
-        }
+        for (std::size_t mode = 0; mode < 4; ++mode)
+            check_array(c, mode, check(c, mode, false));
 }
 
 // Every length up to 64 meets every mix of vector loop and tail; a long

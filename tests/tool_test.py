@@ -8,9 +8,12 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import unittest
 
 TOOL = sys.argv[1:]
+# 1 + 2^-53, halfway between 1 and the next double.
+MIDPOINT = "1.00000000000000011102230246251565404236316680908203125"
 
 
 def run(*args, stdin=b""):
@@ -172,13 +175,56 @@ class Streaming(unittest.TestCase):
             (b"0.5\nabc\n0.25\n", "5\n", 'line 2: not a number: "abc"'),
             (b"0.5\n\n", "5\n", 'line 2: not a number: ""'),
             (b"0.5\x00junk\n", "", 'line 1: not a number: "0.5\\x00junk"'),
-            (b"0.5\n0.5\n" + long_line + b"\n", "5\n5\n", "line 3: line too long"),
+            (b"0.5\n0.5\n" + long_line + b"\n", "5\n5\n", "line 3: number too long"),
         ]
         for stdin, want, message in cases:
             with self.subTest(stdin=stdin[:20]):
                 r = run("Pinv", "-", "0", "10", stdin=stdin)
                 self.assertEqual((r.returncode, r.stdout.decode()), (1, want))
                 self.assertIn(message, r.stderr.decode())
+
+    def test_line_as_argument(self):
+        # A number up to 4096 characters long, blanks around it not counted:
+        # those of 4096 lie just past a midpoint between two doubles, or on it.
+        cases = [
+            ("0.25", "0.25\n", None),
+            (" " * 5000 + "0.5" + " \t\r" * 2000, "0.5\n", None),
+            (MIDPOINT.ljust(4095, "0") + "1", "1.0000000000000002\n", None),
+            (MIDPOINT.ljust(4096, "0"), "1\n", None),
+            ("\t" + "0x1.00000000000008".ljust(4095, "0") + "1\t", "1.0000000000000002\n", None),
+            ("1" * 4097, "", "number too long"),
+            (" " * 5000 + "1" * 4097, "", "number too long"),
+            ("1" + " " * 5000 + "2", "", "not a number"),
+        ]
+        for text, want, message in cases:
+            with self.subTest(text=text[:20], length=len(text)):
+                argument = run("Pinv", text, "0", "1")
+                line = run("Pinv", "-", "0", "1", stdin=text.encode() + b"\n")
+                for r, where in [(argument, "P: "), (line, "line 1: ")]:
+                    self.assertEqual((r.returncode, r.stdout.decode()), (0 if message is None else 1, want))
+                    if message is not None:
+                        self.assertIn(where + message, r.stderr.decode())
+
+    def test_blanks_beyond_the_buffer(self):
+        # Lines longer than the tool's 64 KiB buffer, and than some systems'
+        # command lines: from a file, which the tool reads in 65535-byte
+        # pieces at first.
+        pad = b" " * 100000
+        just_past = MIDPOINT.ljust(4095, "0").encode() + b"1"
+        cases = [
+            (b"\t" * 100000 + b"0.25" + pad + b"\n" + pad + b"0.5\n", "2.5\n5\n", None),
+            (pad + just_past + pad + b"\n", "10.000000000000002\n", None),
+            (pad + b"1" * 4097 + b"\n", "", "line 1: number too long"),
+            (b"1" + b" " * 65534 + b"2\n", "", "line 1: not a number"),
+        ]
+        for stdin, want, message in cases:
+            with self.subTest(stdin=stdin[:20], length=len(stdin)), tempfile.TemporaryFile() as f:
+                f.write(stdin)
+                f.seek(0)
+                r = subprocess.run(TOOL + ["Pinv", "-", "0", "10"], stdin=f, capture_output=True, timeout=60)
+                self.assertEqual((r.returncode, r.stdout.decode()), (0 if message is None else 1, want))
+                if message is not None:
+                    self.assertIn(message, r.stderr.decode())
 
     def test_answers_each_line_as_it_arrives(self):
         p = subprocess.Popen(TOOL + ["Qinv", "-", "0", "8"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)

@@ -57,6 +57,19 @@ vqr_variant(sanitize ENVIRONMENT ASAN_OPTIONS=verify_asan_link_order=0 OPTIONS $
   "-DCMAKE_CXX_FLAGS=${sanitize}" "-DCMAKE_C_FLAGS=${sanitize}"
   "-DCMAKE_EXE_LINKER_FLAGS=${sanitize}" "-DCMAKE_SHARED_LINKER_FLAGS=${sanitize}")
 
+# The thread sanitizer over a static library, as a parent project that
+# builds everything with it takes vqr: the resolvers run before its runtime
+# is set up, and (in the build without ifuncs) threads race to the first
+# call's choice.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(tsan -fsanitize=thread)
+  set(tsan_options ${host} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=OFF
+    "-DCMAKE_C_FLAGS=${tsan}" "-DCMAKE_EXE_LINKER_FLAGS=${tsan}")
+  vqr_variant(thread-sanitizer TESTS "^threads$" OPTIONS ${tsan_options} "-DCMAKE_CXX_FLAGS=${tsan}")
+  vqr_variant(thread-sanitizer-first-call TESTS "^threads$" OPTIONS ${tsan_options}
+    "-DCMAKE_CXX_FLAGS=${tsan} -include ${CMAKE_CURRENT_SOURCE_DIR}/without_ifunc.h")
+endif()
+
 # x86-64 with the fused multiply-add instruction in the baseline.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND EXISTS /proc/cpuinfo)
   file(READ /proc/cpuinfo cpuinfo)

@@ -47,7 +47,9 @@ const char help_text[] =
     "inf at a.\n"
     "\n"
     "With - in place of the first number, reads one such number a line from\n"
-    "standard input and writes one result a line, as the lines arrive.\n"
+    "standard input and writes one result a line, as the lines arrive. Lines\n"
+    "may be any length; a number, on a line or as an argument, may be 4096\n"
+    "characters long, not counting the blanks around it.\n"
     "\n"
     "Numbers are read as C's strtod reads them: decimal (2.5, -1e-3),\n"
     "hexadecimal floating point (0x1p-3), inf and nan, each with an optional\n"
@@ -77,9 +79,10 @@ enum class Style { shortest, hex };
 // Enough for any result as format() writes it.
 constexpr std::size_t max_formatted = 40;
 
-// Longest line accepted on standard input: memory stays bounded, and no
-// double needs anywhere near this many characters.
-constexpr std::size_t max_line = 4096;
+// Longest number read, not counting the blanks around it: memory stays
+// bounded, and a double's exact decimal value takes at most 1077
+// characters.
+constexpr std::size_t max_number = 4096;
 
 // Writes the text, trimmed to a readable length, inside double quotes, with
 // control bytes, quotes and backslashes escaped so that a terminal shows
@@ -108,6 +111,34 @@ void put_quoted(std::string_view text)
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The length of text as max_number counts it: without the blanks around it,
+// and a run of blanks inside it (which then is no number) as one.
+std::size_t number_length(std::string_view text)
+{
+    std::size_t n = 0;
+    bool gap = false;
+    for (const char c : text) {
+        if (is_blank(c)) {
+            gap = n != 0;
+        } else {
+            n += gap ? 2 : 1;
+            gap = false;
+        }
+    }
+    return n;
+}
+
+// Makes each run of blanks in text one blank, and returns the new length;
+// neither number_length nor parse_number sees a difference.
+std::size_t squeeze_blanks(char *text, std::size_t size)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (!is_blank(text[i]) || kept == 0 || !is_blank(text[kept - 1]))
+            text[kept++] = text[i];
+    return kept;
 }
 
 // Reads the whole of text (a NUL-terminated string of that length) as a
@@ -151,6 +182,14 @@ bool parse_number(std::string_view text, double &x)
     if (negative)
         x = -x;
     return true;
+}
+
+// parse_number within the limit: what is wrong with text, or nullptr.
+const char *read_number(std::string_view text, double &x)
+{
+    if (number_length(text) > max_number)
+        return "number too long";
+    return parse_number(text, x) ? nullptr : "not a number";
 }
 
 // x as the GNU C library's printf("%a") writes it, on every platform: the
@@ -320,8 +359,11 @@ int bad_line(unsigned long long line, const char *what, std::string_view text)
 // blocks when it comes from a file.
 int stream(Array array, double a, double b, Style style)
 {
+    // The longest line that can hold a number once its blanks are squeezed:
+    // a line longer than that is squeezed, and if still longer, refused.
+    constexpr std::size_t room = max_number + 2;
     static char buffer[1 << 16];
-    static_assert(sizeof buffer > max_line + 1, "a whole line and its NUL must fit");
+    static_assert(sizeof buffer > room + 1, "a whole line and its NUL must fit");
     static double values[1024];
     std::size_t pending = 0; // numbers read, not yet computed
     const auto compute = [&] {
@@ -335,7 +377,9 @@ int stream(Array array, double a, double b, Style style)
     bool eof = false;
     for (;;) {
         auto *newline = static_cast<char *>(std::memchr(buffer + begin, '\n', end - begin));
-        if (newline == nullptr && !eof && end - begin <= max_line) {
+        if (newline == nullptr && !eof && end - begin > room)
+            end = begin + squeeze_blanks(buffer + begin, end - begin);
+        if (newline == nullptr && !eof && end - begin <= room) {
             std::memmove(buffer, buffer + begin, end - begin);
             end -= begin;
             begin = 0;
@@ -358,14 +402,10 @@ int stream(Array array, double a, double b, Style style)
             newline != nullptr ? static_cast<std::size_t>(newline - (buffer + begin)) : end - begin;
         const std::string_view text(buffer + begin, length);
         ++line;
-        if (length > max_line) {
-            compute();
-            return bad_line(line, "line too long", text);
-        }
         buffer[begin + length] = '\0';
-        if (!parse_number(text, values[pending])) {
+        if (const char *what = read_number(text, values[pending])) {
             compute();
-            return bad_line(line, "not a number", text);
+            return bad_line(line, what, text);
         }
         if (++pending == std::size(values))
             compute();
@@ -448,8 +488,8 @@ int main(int argc, char **argv)
             continue;
         if (std::strcmp(args[i], "-") == 0)
             return usage_error("only the first number can be read from standard input", nullptr);
-        if (!parse_number(args[i], values[i]))
-            return bad_input(names[i], "not a number", args[i]);
+        if (const char *what = read_number(args[i], values[i]))
+            return bad_input(names[i], what, args[i]);
     }
 
     if (streaming)

@@ -11,6 +11,22 @@
  * result. All functions are reentrant and keep no state. (The 32-bit x86 ABI
  * returns a double in an x87 register, which quiets a signalling NaN: there
  * a signalling-NaN bound returned by a scalar function comes back quiet.)
+ *
+ * A NaN that a function computes (not a bound it returns) is the first NaN
+ * argument, in argument order, made quiet with its sign and payload kept,
+ * or where no argument is NaN (an infinite bound, or P infinite) the
+ * processor's default NaN: 0xfff8000000000000 on x86, 0x7ff8000000000000
+ * elsewhere. The scalar and the array forms give the same bits.
+ *
+ * Neither the bits nor the time a call takes depend on flush-to-zero or
+ * denormals-are-zero (MXCSR's FTZ and DAZ on x86, as -ffast-math sets them;
+ * FPCR's FZ on 64-bit and FPSCR's FZ on 32-bit Arm): where the caller has
+ * set them, a call clears them for its own arithmetic and restores them,
+ * with the flags raised meanwhile. (A scalar quantile looks only where a
+ * subnormal argument, product or result could have been flushed; that
+ * first flushed attempt may leave "underflow" and "inexact" raised.)
+ * Elsewhere no such control exists that compilers set (PowerPC's non-IEEE
+ * mode, FPSCR[NI], is not looked at).
  */
 #ifndef VQR_CDF_H
 #define VQR_CDF_H
@@ -69,10 +85,11 @@ double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
 /*
  * Array forms: x[i] = vqr_cdf_flat_Pinv(P[i], a, b), or
  * vqr_cdf_flat_Qinv(Q[i], a, b), for i < n, bit for bit (returned bounds
- * included), in the caller's rounding mode. x may be the same array as P (or
- * Q); no other overlap is allowed. With n == 0 neither pointer is read.
- * Unlike the scalar forms, these may raise floating-point exception flags
- * for elements that return a bound, because they compute every element.
+ * and NaNs included), in the caller's rounding mode. x may be the same
+ * array as P (or Q); no other overlap is allowed. With n == 0 neither
+ * pointer is read. The quantiles raise the exception flags of the
+ * arithmetic above (none for a returned bound); an array form raises those
+ * of its n scalar calls together, and nothing for n == 0.
  */
 void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
 void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
@@ -102,20 +119,28 @@ double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
  * 0 elsewhere. It overflows only where 1 / |b - a| does. NaN as for
  * vqr_cdf_flat_P.
  *
- * These three raise "invalid" only for a NaN argument or an infinite bound.
- * For the quotients that lie too close to a rounding boundary for floating
- * point to decide (ties and exact quotients among them), they read the
- * rounding mode and, outside round-to-nearest, switch to it for a moment:
- * on return the mode is the caller's, and the exception flags raised in
- * between stay raised. A signal handler that reads the mode may see
- * round-to-nearest.
+ * These three raise exactly the exception flags of a correctly rounded
+ * operation: "inexact" where the result is inexact, "underflow" where it is
+ * also tiny (its exact value below 2^-1022), "overflow" (with "inexact")
+ * only where 1 / |b - a| overflows, "divide-by-zero" only for the density
+ * of a point mass at a, and "invalid" only for a signalling NaN argument or
+ * an infinite bound (a quiet NaN passes silently). With traps unmasked they
+ * trap only on those: they compute with every trap masked, restore the
+ * caller's environment and then raise the flags due. For the quotients
+ * that lie too close to a rounding boundary for floating point to decide
+ * (ties and exact quotients among them), they read the rounding mode and,
+ * outside round-to-nearest, switch to it for a moment: on return the mode
+ * is the caller's. A signal handler that reads the environment during a
+ * call may see it changed.
  */
 double vqr_pdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
 
 /*
  * Array forms: out[i] = the scalar function of x[i], a and b, for i < n,
- * bit for bit, NaN elements staying NaN. out may be the same array as x; no
- * other overlap is allowed. With n == 0 neither pointer is read.
+ * bit for bit, NaNs included. out may be the same array as x; no other
+ * overlap is allowed. With n == 0 neither pointer is read. They raise the
+ * union of the flags of their n scalar calls (nothing for n == 0), at the
+ * end of the call.
  */
 void vqr_cdf_flat_P_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
 void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;

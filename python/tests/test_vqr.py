@@ -4,8 +4,11 @@ array form, and a and b varying), with numpy's broadcasting, out=, where=,
 casting and errors."""
 
 import ctypes
+import inspect
 import math
 import os
+import pickle
+import pydoc
 
 import numpy as np
 import pytest
@@ -135,6 +138,19 @@ def test_the_ends():
     assert vqr.cdf_flat_P(0, -MAX, MAX) == 0.5
     assert vqr.pdf_flat(0, -MAX, MAX) == float.fromhex("0x1p-1025")  # 1 / (2 DBL_MAX), subnormal
     assert vqr.pdf_flat(1, 1, 1) == math.inf
+
+
+@pytest.mark.parametrize("name, first", zip(NAMES, ["P", "Q", "x", "x", "x"]))
+def test_arguments_are_named(name, first):
+    f = getattr(vqr, name)
+    signature = inspect.signature(f)
+    assert list(signature.parameters)[:4] == [first, "a", "b", "out"]
+    assert f.__doc__.startswith(f"{name}{signature}\n\n") and "vqr_" + name in f.__doc__
+    assert "x1" not in pydoc.render_doc(f, renderer=pydoc.plaintext)
+    # The signature is numpy's own: its defaults are what a call without them does.
+    defaults = {p.name: p.default for p in signature.parameters.values() if p.default is not p.empty}
+    assert same(f(0.1, 3, 2, **defaults), f(0.1, 3, 2))
+    assert isinstance(f, np.ufunc) and pickle.loads(pickle.dumps(f)) is f
 
 
 def test_version():
