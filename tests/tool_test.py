@@ -73,10 +73,22 @@ class Arguments(unittest.TestCase):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, want + "\n", b""))
 
-    def test_nan_result(self):
-        r = run("Pinv", "0.5", "-inf", "inf")
-        self.assertEqual(r.returncode, 0)
-        self.assertRegex(r.stdout.decode(), r"^-?nan\n$")
+    def test_nan_results(self):
+        # Every NaN prints as "nan", whatever its sign and payload, which
+        # the processor chooses when the arithmetic makes one.
+        cases = [
+            ["Pinv", "0.5", "-inf", "inf"],  # made by the arithmetic: negative on x86
+            ["Pinv", "nan", "0", "1"],
+            ["Pinv", "-nan", "0", "1"],
+            ["Pinv", "1", "0", "-nan"],  # the bound itself, sign bit set
+            ["--hex", "Pinv", "1", "0", "-nan"],
+            ["--hex", "Pinv", "1", "0", "nan(0x123)"],
+            ["pdf", "0", "0", "nan"],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, "nan\n", b""))
 
     def test_bad_numbers(self):
         cases = [
@@ -147,7 +159,7 @@ class Streaming(unittest.TestCase):
     def test_cdf_lines(self):
         r = run("Q", "-", "10", "0", stdin=b"0\n2.5\n-1\nnan\n")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertRegex(r.stdout.decode(), r"^0\n0\.25\n0\n-?nan\n$")
+        self.assertEqual(r.stdout.decode(), "0\n0.25\n0\nnan\n")
 
     def test_many_lines_cross_buffer_boundaries(self):
         # P = i/1024 on [0, 1024] is exactly i, so every line can be checked.

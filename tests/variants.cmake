@@ -2,10 +2,24 @@
 # under this one: the results must not depend on the optimizer, fast-math
 # flags, how the library links, the compiler, or the processor. The cross
 # builds replay this build's oracle under qemu-user. A variant whose tools
-# are missing is left out, with a message.
+# are missing is left out, named in the summary at the end of configure.
 if(CMAKE_CROSSCOMPILING OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   return()
 endif()
+
+# Every option of this build reaches the variants, before their own. The
+# checks of the sources, the interface and the Python package, which do not
+# depend on how the library is built, run in this build only.
+get_property(cached DIRECTORY PROPERTY CACHE_VARIABLES)
+set(forwarded)
+foreach(var IN LISTS cached)
+  get_property(type CACHE ${var} PROPERTY TYPE)
+  if(var MATCHES "^VQR_" AND (type MATCHES "^(BOOL|STRING)$" OR var STREQUAL "VQR_GTEST_SOURCE_DIR")
+     AND NOT var STREQUAL "VQR_REQUIRE_ALL")
+    list(APPEND forwarded "-D${var}=$CACHE{${var}}")
+  endif()
+endforeach()
+list(APPEND forwarded -DVQR_ABI_CHECK=OFF -DVQR_PROOFS=OFF -DVQR_PYTHON=OFF)
 
 # vqr_variant(name [TESTS regex | RUN command...] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
 function(vqr_variant name)
@@ -20,7 +34,7 @@ function(vqr_variant name)
     COMMAND "${CMAKE_CTEST_COMMAND}"
       --build-and-test "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/variant.${name}"
       --build-generator "${CMAKE_GENERATOR}"
-      --build-options ${variant_OPTIONS}
+      --build-options ${forwarded} ${variant_OPTIONS}
       --test-command ${run})
   set_tests_properties(variant.${name} PROPERTIES LABELS variant ENVIRONMENT "${variant_ENVIRONMENT}")
 endfunction()
@@ -63,7 +77,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND EXISTS /proc/cpuinfo)
     vqr_variant(x86-64-haswell OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_CXX_FLAGS=-march=haswell -DCMAKE_C_FLAGS=-march=haswell)
   else()
-    message(STATUS "vqr: this processor lacks FMA or AVX2; the -march=haswell build is left out")
+    vqr_left_out("variant.x86-64-haswell (this processor lacks FMA or AVX2)" OPTIONAL TESTS variant.x86-64-haswell)
   endif()
   # The baseline build on processors with AVX2 but no AVX-512, and with
   # neither AVX nor FMA, emulated.
@@ -74,6 +88,9 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND EXISTS /proc/cpuinfo)
       vqr_variant(x86-64-on-${cpu} OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release -DVQR_QEMU_CPU=${cpu}
         "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-qemu.cmake" ${oracle})
     endforeach()
+  else()
+    vqr_left_out(variant.x86-64-on-max variant.x86-64-on-qemu64 PACKAGES qemu-user
+      TESTS variant.x86-64-on-max variant.x86-64-on-qemu64)
   endif()
 endif()
 
@@ -84,7 +101,13 @@ if(VQR_CLANG AND VQR_CLANGXX)
   set(clang "-DCMAKE_C_COMPILER=${VQR_CLANG}" "-DCMAKE_CXX_COMPILER=${VQR_CLANGXX}")
   set(warnings "-Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror")
   vqr_variant(clang-werror OPTIONS ${clang} -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=${warnings}" "-DCMAKE_C_FLAGS=${warnings}")
-  if(TARGET vqr_oracle_model)
+  execute_process(COMMAND "${VQR_CLANG}" -print-runtime-dir OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(GLOB fuzzer_runtime "${runtime}/libclang_rt.fuzzer*")
+  if(NOT TARGET vqr_oracle_model)
+    vqr_left_out(variant.fuzz PACKAGES libmpfr-dev TESTS variant.fuzz)
+  elseif(NOT fuzzer_runtime)
+    vqr_left_out(variant.fuzz PACKAGES libclang-rt-dev TESTS variant.fuzz)
+  else()
     # Clang leaves the sanitizer runtime out of shared libraries, so the
     # fuzzer links the library statically; coverage reaches into it.
     set(fuzz "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all")
@@ -92,7 +115,7 @@ if(VQR_CLANG AND VQR_CLANGXX)
       -DVQR_FUZZ=ON "-DCMAKE_CXX_FLAGS=${fuzz}" "-DCMAKE_C_FLAGS=${fuzz}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize}")
   endif()
 else()
-  message(STATUS "vqr: clang not found; the clang and fuzzing builds are left out")
+  vqr_left_out(variant.clang-werror variant.fuzz PACKAGES clang TESTS variant.clang-werror variant.fuzz)
 endif()
 
 # The benchmarks build and run once, briefly; nothing is timed against a
@@ -106,7 +129,7 @@ if(benchmark_FOUND AND VQR_BENCH_RMATH_H AND VQR_BENCH_BOOST_UNIFORM)
     RUN "${CMAKE_CURRENT_BINARY_DIR}/variant.benchmarks/bench/vqr-bench" --benchmark_min_time=0.001
     OPTIONS ${host} -DCMAKE_BUILD_TYPE=Release -DVQR_BENCHMARKS=ON -DBUILD_TESTING=OFF)
 else()
-  message(STATUS "vqr: Google Benchmark, Boost.Math or r-mathlib not found; the benchmark build is left out")
+  vqr_left_out(variant.benchmarks PACKAGES libbenchmark-dev libboost-dev r-mathlib TESTS variant.benchmarks)
 endif()
 
 # musl's C library, natively: the library, the C tests and the oracle's
@@ -120,9 +143,11 @@ if(VQR_MUSL_GCC AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
   # The choice made without an ifunc, on a processor without FMA.
   if(VQR_QEMU_X86_64)
     vqr_variant(musl-on-qemu64 OPTIONS ${musl} -DVQR_QEMU_CPU=qemu64)
+  else()
+    vqr_left_out(variant.musl-on-qemu64 PACKAGES qemu-user TESTS variant.musl-on-qemu64)
   endif()
-else()
-  message(STATUS "vqr: musl-gcc not found; the musl build is left out")
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  vqr_left_out(variant.musl variant.musl-on-qemu64 PACKAGES musl-tools musl-dev TESTS variant.musl variant.musl-on-qemu64)
 endif()
 
 # 64-bit Windows under wine, with the DLL and with the static library; each
@@ -144,20 +169,42 @@ if(VQR_MINGW_CXX AND VQR_WINE)
         "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake" ${oracle})
   endforeach()
 else()
-  message(STATUS "vqr: x86_64-w64-mingw32-g++-posix or wine not found; the Windows builds are left out")
+  vqr_left_out(variant.windows variant.windows-static PACKAGES g++-mingw-w64-x86-64-posix wine wine64
+    TESTS variant.windows variant.windows-static)
 endif()
 
 # armhf twice: on a processor with VFPv4 (vfma.f64 chosen at run time) and
 # on one without, where the instruction would trap.
+set(cross_left_out)
+set(cross_missing)
 foreach(triple IN ITEMS i686-linux-gnu powerpc-linux-gnu aarch64-linux-gnu s390x-linux-gnu
     arm-linux-gnueabihf riscv64-linux-gnu powerpc64le-linux-gnu)
   find_program(VQR_${triple}_CXX ${triple}-g++)
   mark_as_advanced(VQR_${triple}_CXX)
+  set(toolchain "${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}.cmake")
+  file(STRINGS "${toolchain}" qemu REGEX "^set\\(vqr_qemu ")
+  string(REGEX REPLACE "^set\\(vqr_qemu ([^ )]+).*" "\\1" qemu "${qemu}")
+  find_program(VQR_${triple}_QEMU ${qemu})
+  mark_as_advanced(VQR_${triple}_QEMU)
+  set(names ${triple})
+  if(triple STREQUAL "arm-linux-gnueabihf")
+    set(names ${triple}-on-cortex-a7 ${triple}-on-cortex-a9)
+  endif()
+  list(TRANSFORM names PREPEND variant.)
+  set(missing)
   if(NOT VQR_${triple}_CXX)
-    message(STATUS "vqr: ${triple}-g++ not found; that cross build is left out")
+    list(APPEND missing g++-${triple})
+  endif()
+  # 32-bit x86 runs natively, through its own loader.
+  if(NOT VQR_${triple}_QEMU AND NOT triple STREQUAL "i686-linux-gnu")
+    list(APPEND missing qemu-user)
+  endif()
+  if(missing)
+    list(APPEND cross_left_out ${names})
+    list(APPEND cross_missing ${missing})
     continue()
   endif()
-  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}.cmake")
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${toolchain}")
   if(triple STREQUAL "arm-linux-gnueabihf")
     foreach(cpu IN ITEMS cortex-a7 cortex-a9)
       vqr_variant(${triple}-on-${cpu} OPTIONS -DCMAKE_BUILD_TYPE=Release ${toolchain} -DVQR_QEMU_CPU=${cpu} ${oracle})
@@ -166,3 +213,8 @@ foreach(triple IN ITEMS i686-linux-gnu powerpc-linux-gnu aarch64-linux-gnu s390x
     vqr_variant(${triple} OPTIONS -DCMAKE_BUILD_TYPE=Release ${toolchain} ${oracle})
   endif()
 endforeach()
+if(cross_left_out)
+  list(REMOVE_DUPLICATES cross_missing)
+  list(LENGTH cross_left_out count)
+  vqr_left_out("${count} cross builds" PACKAGES ${cross_missing} TESTS ${cross_left_out})
+endif()

@@ -237,6 +237,12 @@ std::size_t format_hex(double x, char *out)
 // rounded one padded with zeros, and closer), which to_chars finds.
 std::size_t format(double x, Style style, char *out)
 {
+    // A NaN's sign is not the same on every processor (x86 makes negative
+    // ones, Arm positive ones), so it is left out, and every NaN is "nan".
+    if (x != x) {
+        std::memcpy(out, "nan", 3);
+        return 3;
+    }
     if (style == Style::hex)
         return format_hex(x, out);
     char *end = std::to_chars(out, out + max_formatted, x, std::chars_format::scientific).ptr;

@@ -13,6 +13,7 @@ import sys
 import time
 
 import arithmetic
+from bounds import BOUNDS, LONG_BOUNDS
 import check
 import gappa
 import integer
@@ -65,22 +66,6 @@ def queries():
     return out
 
 
-# Error bounds proven by Gappa, in ulps of max(|a|, |b|) = [2^e, 2^(e+1)),
-# as (numerator, binary exponent), per function, mode and range of e.
-BINADES = range(-1074, 1024)  # from the least subnormal to DBL_MAX
-BOUNDS = [
-    ("Pinv", "nearest", range(-1021, 1024), (5, -2)),  # 1.25
-    ("Pinv", "nearest", range(-1074, -1021), (3, -1)),  # 1.5
-    ("Qinv", "nearest", BINADES, (3, -1)),  # 1.5
-    ("Qinv", "upward", BINADES, (4, 0)),
-    ("Qinv", "downward", BINADES, (4, 0)),
-    ("Qinv", "toward zero", BINADES, (3, 0)),
-    ("Pinv", "upward", BINADES, (4, 0)),
-    ("Pinv", "downward", BINADES, (4, 0)),
-    ("Pinv", "toward zero", BINADES, (3, 0)),
-]
-
-
 # Bounds below the worst cases found, which Gappa must not prove: a check
 # that the scripts can fail. (Pinv 1.2476 and Qinv 1.49999998 ulp to
 # nearest, Qinv 3.95 and Pinv 3.85 upward; all at max(|a|, |b|) in [1, 2),
@@ -93,13 +78,6 @@ TOO_TIGHT = [
 ]
 
 
-# The long sweep (--long, not part of the test): Pinv in the directed modes,
-# p split by binade with the lemma on rnd(1 - p), 2 ulps from 2^-969 on and
-# 2.5 (upward, downward) or 3 (toward zero) for subnormal max(|a|, |b|).
-LONG_BOUNDS = [
-    (mode, range(-969, 1024), (2, 0)) for mode in ("upward", "downward", "toward zero")
-] + [("upward", range(-1074, -1022), (5, -1)), ("downward", range(-1074, -1022), (5, -1)),
-     ("toward zero", range(-1074, -1022), (3, 0))]
 LONG_SPLITS = list(range(60)) + ["tail"]
 
 
@@ -107,8 +85,8 @@ def long_sweep(args):
     failed = False
     start = time.perf_counter()
     lemma = [(k, mode) for k in range(1, 1074) for mode in ("upward", "downward")]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        answers = list(pool.map(lambda item: solve(solvers(args)["z3"], integer.lemma_query(*item))[0], lemma))
+    answers = in_pool(args.jobs, lambda item: solve(solvers(args)["z3"], integer.lemma_query(*item))[0], lemma,
+                      "lemma queries")
     ok = all(a == "unsat" for a in answers)
     print(f"lemma, |rnd(1 - p) - (1 - p)| <= 2^-53 - 2^-(53+k) for p in [2^-(k+1), 2^-k], k = 1 ... 1073, "
           f"upward and downward (toward zero is downward here): {'proved' if ok else 'NOT PROVED'} "
@@ -116,8 +94,7 @@ def long_sweep(args):
     failed |= not ok
     start = time.perf_counter()
     runs = [(mode, e, bound, k) for mode, binades, bound in LONG_BOUNDS for e in binades for k in LONG_SPLITS]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        proved = list(pool.map(lambda run: prove(args.gappa, gappa.script("Pinv", *run)), runs))
+    proved = in_pool(args.jobs, lambda run: prove(args.gappa, gappa.script("Pinv", *run)), runs, "Gappa runs")
     for mode, binades, (numerator, exponent) in LONG_BOUNDS:
         missed = sorted({e for (m, e, b, _), ok in zip(runs, proved)
                          if m == mode and e in binades and b == (numerator, exponent) and not ok})
@@ -127,6 +104,20 @@ def long_sweep(args):
         failed |= bool(missed)
     print(f"{len(runs)} Gappa runs: {time.perf_counter() - start:.1f} s on {args.jobs} processes")
     return failed
+
+
+def in_pool(jobs, function, items, what):
+    """function of each item, in order, on `jobs` threads, with a line of
+    progress at every tenth done."""
+    results = []
+    start = time.perf_counter()
+    step = max(1, len(items) // 10)
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for result in pool.map(function, items):
+            results.append(result)
+            if len(results) % step == 0 or len(results) == len(items):
+                print(f"  {what}: {len(results)} of {len(items)} done ({time.perf_counter() - start:.0f} s)")
+    return results
 
 
 def prove(executable, text):
@@ -156,6 +147,7 @@ def main():
     parser.add_argument("--cases", type=int, default=3000)
     parser.add_argument("--long", action="store_true", help="run the long sweep (and the lemma) only")
     args = parser.parse_args()
+    sys.stdout.reconfigure(line_buffering=True)  # progress shows as it goes, under ctest -V too
     failed = False
     if args.long:
         wrong = check.lemma_encoding(20)
@@ -176,8 +168,7 @@ def main():
     todo = queries()
     start = time.perf_counter()
     commands = solvers(args)
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        results = list(pool.map(lambda query: solve(commands[query[1]], query[2]), todo))
+    results = in_pool(args.jobs, lambda query: solve(commands[query[1]], query[2]), todo, "queries")
     lia = [(q, r) for q, r in zip(todo, results) if q[1] == "z3"]
     print(f"\n{len(lia)} integer queries (z3): all as recorded: "
           f"{all(r[0] == q[3] for q, r in lia)}, longest {max(r[1] for _, r in lia):.2f} s")
@@ -190,8 +181,7 @@ def main():
 
     start = time.perf_counter()
     sweeps = [(f, mode, e, bound) for f, mode, binades, bound in BOUNDS for e in binades] + TOO_TIGHT
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        proved = list(pool.map(lambda sweep: prove(args.gappa, gappa.script(*sweep)), sweeps))
+    proved = in_pool(args.jobs, lambda sweep: prove(args.gappa, gappa.script(*sweep)), sweeps, "Gappa runs")
     for claim in BOUNDS:
         f, mode, binades, (numerator, exponent) = claim
         missed = [e for (g, m, e, b), ok in zip(sweeps, proved) if (g, m, b) == (f, mode, claim[3]) and e in binades
