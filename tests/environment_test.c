@@ -246,6 +246,8 @@ static int traps(Scalar *f, double x, double a, double b, int enabled)
     } else {
         took = 1;
     }
+    if (illegal)
+        return 0; /* nothing was unmasked */
     fedisableexcept(FE_ALL_EXCEPT);
     feclearexcept(FE_ALL_EXCEPT);
     return took;
