@@ -25,7 +25,7 @@ namespace vqr {
 // scalar ones but on processors that make every NaN the default (RISC-V).
 template <bool lower, Fma fma> VQR_KERNEL double selected(double p, double a, double b) noexcept
 {
-    const double r = lower ? pinv_sum<fma>(p, a, b) : qinv_sum<fma>(p, a, b);
+    const double r = weighted_sum<lower, fma>(p, a, b).sum;
     const double nan = p == p ? r : double_of(bits_of(p) | quiet_bit);
     const double at_b = lower ? 1 : 0;
     const double at_a = lower ? 0 : 1;
@@ -46,7 +46,7 @@ VQR_KERNEL void each_quantile(const double *p, size_t n, double a, double b, dou
             x[i] = a;
         } else {
             keep(v);
-            x[i] = lower ? pinv_interior<fma>(v, a, b) : qinv_interior<fma>(v, a, b);
+            x[i] = interior<lower, fma>(v, a, b);
         }
     }
 }

@@ -10,6 +10,11 @@
 // The rest (results below 2^-450, widths below 2^-450, bounds whose
 // differences could overflow, signs left unsettled) is rounded exactly, in
 // integers (exact_quotient.cpp).
+//
+// Each path says which exception flags its result is due (Rounded), and
+// correctly_rounded makes the caller's flags say exactly that; the common
+// cases are decided first by a single division (cdf_plain, pdf_plain),
+// which needs no look at the environment.
 #ifndef VQR_DISTRIBUTIONS_FLAT_CDF_H
 #define VQR_DISTRIBUTIONS_FLAT_CDF_H
 

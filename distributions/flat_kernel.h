@@ -43,35 +43,27 @@ template <Fma fma> VQR_KERNEL double fused(double x, double y, double z) noexcep
     return vqr_soft_fma(x, y, z);
 }
 
-// The weighted sum never forms b - a, so bounds of opposite sign near the
-// largest double cannot overflow. A NaN comes out as first_nan says, not
-// as the instructions' operand order would have it.
-template <Fma fma> VQR_KERNEL double pinv_sum(double P, double a, double b) noexcept
-{
-    const double w = 1 - P;
-    const double t = P * b;
-    return fused<fma>(w, a, t);
-}
-
-template <Fma fma> VQR_KERNEL double pinv_interior(double P, double a, double b) noexcept
-{
-    const double r = pinv_sum<fma>(P, a, b);
-    return r == r ? r : first_nan(P, a, b, r);
-}
-
-// Q is weighted as given: forming P = 1 - Q first would round it, and for Q
+// The weighted sum, and the rounded product it adds. It never forms b - a,
+// so bounds of opposite sign near the largest double cannot overflow. Q is
+// weighted as given: forming P = 1 - Q first would round it, and for Q
 // near 0 lose most of its digits.
-template <Fma fma> VQR_KERNEL double qinv_sum(double Q, double a, double b) noexcept
+struct WeightedSum {
+    double product, sum;
+};
+
+template <bool lower, Fma fma> VQR_KERNEL WeightedSum weighted_sum(double p, double a, double b) noexcept
 {
-    const double w = 1 - Q;
-    const double t = w * b;
-    return fused<fma>(Q, a, t);
+    const double w = 1 - p;
+    const double t = lower ? p * b : w * b;
+    return {t, lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t)};
 }
 
-template <Fma fma> VQR_KERNEL double qinv_interior(double Q, double a, double b) noexcept
+// A NaN comes out as first_nan says, not as the instructions' operand
+// order would have it.
+template <bool lower, Fma fma> VQR_KERNEL double interior(double p, double a, double b) noexcept
 {
-    const double r = qinv_sum<fma>(Q, a, b);
-    return r == r ? r : first_nan(Q, a, b, r);
+    const double r = weighted_sum<lower, fma>(p, a, b).sum;
+    return r == r ? r : first_nan(p, a, b, r);
 }
 
 // IEEE equality with 1 and with 0. On x86-64 the test is on the encoding
@@ -107,7 +99,7 @@ template <Fma fma> VQR_KERNEL double pinv(double P, double a, double b) noexcept
         return b;
     if (is_zero(P))
         return a;
-    return pinv_interior<fma>(P, a, b);
+    return interior<true, fma>(P, a, b);
 }
 
 template <Fma fma> VQR_KERNEL double qinv(double Q, double a, double b) noexcept
@@ -116,7 +108,7 @@ template <Fma fma> VQR_KERNEL double qinv(double Q, double a, double b) noexcept
         return b;
     if (is_one(Q))
         return a;
-    return qinv_interior<fma>(Q, a, b);
+    return interior<false, fma>(Q, a, b);
 }
 
 // Lower tail: p == 1 gives b, p == 0 gives a. Upper tail: the reverse.
@@ -177,13 +169,12 @@ template <bool lower> struct Quantile {
             return b;
         if (lower ? is_zero(p) : is_one(p))
             return a;
-        const double w = 1 - p;
-        const double t = lower ? p * b : w * b;
-        const double r = lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t);
-        if (__builtin_expect(
-                below_least<fma>(r) || (below_least<Fma::instruction>(t) && (bits_of(b) << 1) != 0), 0))
+        const WeightedSum s = weighted_sum<lower, fma>(p, a, b);
+        if (__builtin_expect(below_least<fma>(s.sum) ||
+                                 (below_least<Fma::instruction>(s.product) && (bits_of(b) << 1) != 0),
+                             0))
             return unflushed_quantile<lower, fma>(p, a, b);
-        return r;
+        return s.sum;
     }
 };
 
