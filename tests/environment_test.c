@@ -27,6 +27,7 @@
 #include <string.h>
 
 #include "bits.h"
+#include "functions.h"
 #include "rounding.h"
 
 #if defined(__SSE2_MATH__) || defined(_M_X64)
@@ -36,23 +37,6 @@
 /* The five flags of IEEE 754; some C libraries count x86's "denormal" in
    FE_ALL_EXCEPT too. */
 #define IEEE_FLAGS (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT)
-
-typedef double Scalar(double, double, double);
-typedef void Array(const double *, size_t, double, double, double *);
-
-static const struct {
-    const char *name;
-    Scalar *scalar;
-    Array *array;
-    int quantile;
-} functions[] = {
-    {"Pinv", vqr_cdf_flat_Pinv, vqr_cdf_flat_Pinv_array, 1},
-    {"Qinv", vqr_cdf_flat_Qinv, vqr_cdf_flat_Qinv_array, 1},
-    {"P", vqr_cdf_flat_P, vqr_cdf_flat_P_array, 0},
-    {"Q", vqr_cdf_flat_Q, vqr_cdf_flat_Q_array, 0},
-    {"pdf", vqr_pdf_flat, vqr_pdf_flat_array, 0},
-};
-enum { function_count = sizeof functions / sizeof functions[0] };
 
 static const double xs[] = {0x1p-1074,   0x1.8p-1073, 0x1p-1050, 0x1p-1030, 0x1p-1023, 0x1p-1022,
                             0x1.8p-1022, -0x1p-1074,  1e-300,    0.25,      0.5,       0x1.fffffffffffffp-1,

@@ -12,22 +12,8 @@
 #include <string.h>
 
 #include "bits.h"
+#include "functions.h"
 #include "rounding.h"
-
-typedef double Scalar(double, double, double);
-typedef void Array(const double *, size_t, double, double, double *);
-
-static const struct {
-    const char *name;
-    Scalar *scalar;
-    Array *array;
-} functions[] = {
-    {"Pinv", vqr_cdf_flat_Pinv, vqr_cdf_flat_Pinv_array},
-    {"Qinv", vqr_cdf_flat_Qinv, vqr_cdf_flat_Qinv_array},
-    {"P", vqr_cdf_flat_P, vqr_cdf_flat_P_array},
-    {"Q", vqr_cdf_flat_Q, vqr_cdf_flat_Q_array},
-    {"pdf", vqr_pdf_flat, vqr_pdf_flat_array},
-};
 
 static const double bounds[][2] = {
     {0, 1}, {10, 2}, {-3, 7}, {-DBL_MAX, DBL_MAX}, {0x1p-1074, 0x1p-1073}, {1, 1}, {-INFINITY, 0},
@@ -46,7 +32,6 @@ static _Alignas(64) const double values[row] = {
 /* clang-format on */
 
 enum {
-    function_count = sizeof functions / sizeof functions[0],
     bound_count = sizeof bounds / sizeof bounds[0],
     thread_count = 16,
     rounds = 100,
