@@ -33,22 +33,12 @@ template <bool lower, Fma fma> VQR_KERNEL double selected(double p, double a, do
 }
 
 // Element by element, as the scalar function does them: an element that
-// returns a bound does no arithmetic, though these loops are built without
-// trapping math and the compiler could otherwise compute it anyway.
+// returns a bound does no arithmetic.
 template <bool lower, Fma fma>
 VQR_KERNEL void each_quantile(const double *p, size_t n, double a, double b, double *x) noexcept
 {
-    for (size_t i = 0; i < n; ++i) {
-        double v = p[i];
-        if (lower ? is_one(v) : is_zero(v)) {
-            x[i] = b;
-        } else if (lower ? is_zero(v) : is_one(v)) {
-            x[i] = a;
-        } else {
-            keep(v);
-            x[i] = interior<lower, fma>(v, a, b);
-        }
-    }
+    for (size_t i = 0; i < n; ++i)
+        x[i] = quantile<lower, fma>(p[i], a, b);
 }
 
 // A loop the compiler can vectorize. In place, x and p are one pointer, so

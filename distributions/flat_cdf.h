@@ -215,20 +215,32 @@ VQR_KERNEL bool ordinary_width(double w) noexcept
     return w > 0x1p-450 || w < -0x1p-450;
 }
 
+// Whether x lies at or beyond a bound, or a == b (a point mass), and then
+// P or Q there, exactly, in p.
+template <bool lower> VQR_KERNEL bool at_an_end(double x, double a, double b, double &p) noexcept
+{
+    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
+    if (a == b)
+        p = x < a ? below : above;
+    else if (a < b ? x <= a : x >= a)
+        p = below;
+    else if (a < b ? x >= b : x <= b)
+        p = above;
+    else
+        return false;
+    return true;
+}
+
 // P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
 // point mass where a == b. NaN for a NaN argument or an infinite bound.
 template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
 {
-    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
     const bool ordinary_ab = ordinary_bounds(a, b);
     if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
         return nan_result(x, a, b);
-    if (a == b)
-        return {x < a ? below : above, as_raised};
-    if (a < b ? x <= a : x >= a)
-        return {below, as_raised};
-    if (a < b ? x >= b : x <= b)
-        return {above, as_raised};
+    double p;
+    if (at_an_end<lower>(x, a, b, p))
+        return {p, as_raised};
     if (ordinary_ab) {
         const Sum d = difference(b, a);
         if (ordinary_width(d.hi)) {
@@ -262,17 +274,16 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
     return exact_quotient(1, 0, hi, lo);
 }
 
+VQR_KERNEL int field_of(double x) noexcept
+{
+    return static_cast<int>(bits_of(x) >> 52 & 0x7ff);
+}
+
 // Zero, or normal from 2^-969 up and below 2^1022 in magnitude, on the
 // bits: differences of such doubles are finite, and zero or normal.
 VQR_KERNEL bool moderate(double x) noexcept
 {
-    const uint64_t field = bits_of(x) >> 52 & 0x7ff;
-    return (bits_of(x) << 1) == 0 || (field >= 54 && field < 2045);
-}
-
-VQR_KERNEL int field_of(double x) noexcept
-{
-    return static_cast<int>(bits_of(x) >> 52 & 0x7ff);
+    return (bits_of(x) << 1) == 0 || (field_of(x) >= 54 && field_of(x) < 2045);
 }
 
 // Whether u - v is a double, for moderate u and v, on the bits alone: it
@@ -300,13 +311,9 @@ template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b)
 {
     if (!(moderate(x) && moderate(a) && moderate(b)))
         return {0, undecided};
-    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
-    if (a == b)
-        return {x < a ? below : above, 0};
-    if (a < b ? x <= a : x >= a)
-        return {below, 0};
-    if (a < b ? x >= b : x <= b)
-        return {above, 0};
+    double p;
+    if (at_an_end<lower>(x, a, b, p))
+        return {p, 0};
     const double u = lower ? x : b, v = lower ? a : x;
     if (!exact_difference(u, v) || !exact_difference(b, a))
         return {0, undecided};

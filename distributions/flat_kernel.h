@@ -92,29 +92,18 @@ VQR_KERNEL bool is_zero(double x) noexcept
 }
 #endif
 
-// The endpoints return a bound untouched, without arithmetic.
-template <Fma fma> VQR_KERNEL double pinv(double P, double a, double b) noexcept
-{
-    if (is_one(P))
-        return b;
-    if (is_zero(P))
-        return a;
-    return interior<true, fma>(P, a, b);
-}
-
-template <Fma fma> VQR_KERNEL double qinv(double Q, double a, double b) noexcept
-{
-    if (is_zero(Q))
-        return b;
-    if (is_one(Q))
-        return a;
-    return interior<false, fma>(Q, a, b);
-}
-
-// Lower tail: p == 1 gives b, p == 0 gives a. Upper tail: the reverse.
+// The endpoints return a bound untouched, without arithmetic. Lower tail:
+// p == 1 gives b, p == 0 gives a; upper tail the reverse. The barrier keeps
+// the arithmetic off the endpoints' paths where the compiler may speculate
+// (the array loops are built without trapping math).
 template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, double b) noexcept
 {
-    return lower ? pinv<fma>(p, a, b) : qinv<fma>(p, a, b);
+    if (lower ? is_one(p) : is_zero(p))
+        return b;
+    if (lower ? is_zero(p) : is_one(p))
+        return a;
+    keep(p);
+    return interior<lower, fma>(p, a, b);
 }
 
 // Subnormal, on the bits, which flushing to zero does not change.
