@@ -3,7 +3,7 @@
 // it calls.
 //
 //   vqr-count Pinv|Qinv|Pinv_array|Qinv_array|empty n
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <cstdio>
 #include <cstdlib>

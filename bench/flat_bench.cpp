@@ -3,7 +3,7 @@
 //
 // Throughput: independent elements. Latency: each result is the next
 // probability, on bounds (0.25, 0.75) that keep it inside (0, 1).
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <benchmark/benchmark.h>
 

@@ -7,14 +7,14 @@
  *
  * Each figure is the fastest of 15 rounds of about 10 ms: the least
  * disturbed, not a bound. */
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "soft_fma.h"
+#include "own_fma.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -80,7 +80,7 @@ static void own_fma(const double *p, size_t n, double *x)
 {
     double v = 0.3;
     for (size_t i = 0; i < n; ++i)
-        v = vqr_soft_fma(v, p[i], 0.25);
+        v = vqr_own_fma(v, p[i], 0.25);
     x[0] = v;
 }
 static void libc_fma(const double *p, size_t n, double *x)

@@ -1,7 +1,7 @@
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
+#include "cdf_array.h"
 #include "export.h"
-#include "flat_cdf_array.h"
 
 #if VQR_IFUNC
 VQR_RESOLVER vqr::Array *vqr_resolve_P_array(unsigned long hwcap)

@@ -1,4 +1,4 @@
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include "export.h"
 #include "flat_scalar.h"

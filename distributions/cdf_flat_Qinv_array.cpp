@@ -1,7 +1,7 @@
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include "export.h"
-#include "flat_array.h"
+#include "quantile_array.h"
 
 #if VQR_IFUNC
 // Hidden like everything not exported; Clang would mangle a static one.

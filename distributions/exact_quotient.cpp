@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "bit_pattern.h"
+#include "binary64.h"
 #include "environment.h"
 #include "wide_multiply.h"
 

@@ -4,7 +4,7 @@
 #define VQR_DISTRIBUTIONS_FLAT_SCALAR_H
 
 #include "dispatch.h"
-#include "flat_kernel.h"
+#include "quantile.h"
 
 namespace vqr {
 

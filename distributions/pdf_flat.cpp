@@ -1,7 +1,7 @@
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
+#include "cdf.h"
 #include "export.h"
-#include "flat_cdf.h"
 #include "flat_scalar.h"
 
 #if VQR_IFUNC

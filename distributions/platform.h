@@ -14,6 +14,7 @@
 #ifndef VQR_DISTRIBUTIONS_PLATFORM_H
 #define VQR_DISTRIBUTIONS_PLATFORM_H
 
+#include <float.h>
 #include <stdint.h> // defines __GLIBC__ where that is the C library
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
@@ -58,6 +59,21 @@
 #define VQR_FMA_TARGET __attribute__((target("fma")))
 #elif VQR_RUN_TIME_CHOICE && VQR_ARM32
 #define VQR_FMA_TARGET __attribute__((target("fpu=vfpv4-d16")))
+#endif
+
+// Every operation must round once, straight to double. Excess precision
+// (the x87) would round twice; on 32-bit x86, build with SSE2 arithmetic.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
+#error "vqr needs double arithmetic without excess precision (-msse2 -mfpmath=sse on 32-bit x86)"
+#endif
+
+// The kernels are inlined even without optimization, so that each build
+// chosen at run time computes with its own instructions: a call out would
+// land in code built for the baseline.
+#if defined(__GNUC__)
+#define VQR_KERNEL inline __attribute__((always_inline))
+#else
+#define VQR_KERNEL inline
 #endif
 
 #endif

@@ -8,7 +8,7 @@
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
 
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 typedef double scalar_fn(double, double, double);
 typedef void array_fn(const double *, size_t, double, double, double *);

@@ -1,5 +1,5 @@
 /* The library called from C, through the C header alone. */
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <stdint.h>
 #include <stdio.h>

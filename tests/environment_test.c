@@ -15,7 +15,7 @@
  * must: an exact result traps nothing, an inexact one traps on "inexact".
  */
 #define _GNU_SOURCE 1 /* feenableexcept */
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <fenv.h>
 #include <float.h>

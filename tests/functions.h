@@ -3,7 +3,7 @@
 #ifndef VQR_TESTS_FUNCTIONS_H
 #define VQR_TESTS_FUNCTIONS_H
 
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <stddef.h>
 

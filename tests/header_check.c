@@ -1,6 +1,6 @@
 /* Compiled as every C and C++ standard, with warnings as errors. */
-#include <vqr/cdf.h>
-#include <vqr/cdf.h> /* the include guard holds */
+#include <vqr/flat.h>
+#include <vqr/flat.h> /* the include guard holds */
 
 #if defined(__cplusplus) && __cplusplus >= 201103L
 static_assert(noexcept(vqr_cdf_flat_Pinv(0, 0, 0)), "Pinv is noexcept");

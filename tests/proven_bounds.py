@@ -120,7 +120,7 @@ def main():
     p = pieces()
     want = sentences(p)
     failed = False
-    for name in ("include/vqr/cdf.h", "man/vqr_cdf_flat_Pinv.3", "docs/accuracy.md", "README.md"):
+    for name in ("include/vqr/flat.h", "man/vqr_cdf_flat_Pinv.3", "docs/accuracy.md", "README.md"):
         text = normalized(source / name)
         for sentence in want:
             if sentence not in text:

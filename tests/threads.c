@@ -2,7 +2,7 @@
    once and then call every function, scalar and array, over and over: each
    gets the bits that one thread alone gets in its mode, and keeps its mode. */
 #define _POSIX_C_SOURCE 200809L
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <fenv.h>
 #include <float.h>

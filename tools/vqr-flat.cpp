@@ -1,6 +1,6 @@
 // vqr-flat: quantiles of the flat distribution from the command line.
 
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <cctype>
 #include <cerrno>

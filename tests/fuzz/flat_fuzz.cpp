@@ -1,7 +1,7 @@
 // libFuzzer target: any 25 bytes are three doubles and a rounding mode;
 // as (probability, a, b) the quantiles, and as (x, a, b) the CDFs and the
 // density, must give the MPFR model's bits.
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <cfenv>
 #include <cinttypes>

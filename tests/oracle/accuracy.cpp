@@ -12,7 +12,7 @@
 // left out of the error. The histogram, as CSV, counts the errors of each
 // function and mode in bins of 1/16 ulp (the last bin takes all from 4 ulp
 // on).
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <cfenv>
 #include <cinttypes>

@@ -11,7 +11,7 @@
 // rounding mode; fails on any mismatch, on a malformed line, or on no input.
 // Plain C, so that it builds wherever the library does, whatever C++
 // runtime the platform has or lacks.
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <fenv.h>
 #include <inttypes.h>
@@ -23,7 +23,7 @@
 #include "../abi.h"
 #include "../bits.h"
 #include "../rounding.h"
-#include "soft_fma.h"
+#include "own_fma.h"
 
 // The functions of one kind of vector, in the order of its results. The
 // fused multiply-add has no array form.
@@ -47,7 +47,7 @@ static const Kind kinds[] = {
      {vqr_cdf_flat_P, vqr_cdf_flat_Q, vqr_pdf_flat},
      {vqr_cdf_flat_P_array, vqr_cdf_flat_Q_array, vqr_pdf_flat_array},
      {"P", "Q", "pdf"}},
-    {"--fma", 1, {vqr_soft_fma}, {NULL}, {"fma"}},
+    {"--fma", 1, {vqr_own_fma}, {NULL}, {"fma"}},
 };
 static const Kind *kind = &kinds[0];
 

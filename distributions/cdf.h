@@ -15,15 +15,15 @@
 // correctly_rounded makes the caller's flags say exactly that; the common
 // cases are decided first by a single division (cdf_plain, pdf_plain),
 // which needs no look at the environment.
-#ifndef VQR_DISTRIBUTIONS_FLAT_CDF_H
-#define VQR_DISTRIBUTIONS_FLAT_CDF_H
+#ifndef VQR_DISTRIBUTIONS_CDF_H
+#define VQR_DISTRIBUTIONS_CDF_H
 
 #include <stdint.h>
 
-#include "bit_pattern.h"
+#include "binary64.h"
 #include "environment.h"
 #include "exact_quotient.h"
-#include "flat_kernel.h"
+#include "fma.h"
 
 namespace vqr {
 

@@ -1,13 +1,13 @@
 // The array forms of the CDFs and the density: each element as the scalar
 // function gives it, in builds with either fma, chosen once.
-#ifndef VQR_DISTRIBUTIONS_FLAT_CDF_ARRAY_H
-#define VQR_DISTRIBUTIONS_FLAT_CDF_ARRAY_H
+#ifndef VQR_DISTRIBUTIONS_CDF_ARRAY_H
+#define VQR_DISTRIBUTIONS_CDF_ARRAY_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "cdf.h"
 #include "dispatch.h"
-#include "flat_cdf.h"
 
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 #include <immintrin.h>

@@ -4,13 +4,13 @@
 // zeros, infinities and NaN included). No C library's fma is trusted with
 // this: some are not correctly rounded. Internal to the library (hidden in
 // the shared one); declared for C too, for its test.
-#ifndef VQR_DISTRIBUTIONS_SOFT_FMA_H
-#define VQR_DISTRIBUTIONS_SOFT_FMA_H
+#ifndef VQR_DISTRIBUTIONS_OWN_FMA_H
+#define VQR_DISTRIBUTIONS_OWN_FMA_H
 
 #ifdef __cplusplus
-extern "C" double vqr_soft_fma(double x, double y, double z) noexcept;
+extern "C" double vqr_own_fma(double x, double y, double z) noexcept;
 #else
-double vqr_soft_fma(double x, double y, double z);
+double vqr_own_fma(double x, double y, double z);
 #endif
 
 #endif

@@ -1,6 +1,6 @@
 // A double's bit pattern, and back.
-#ifndef VQR_DISTRIBUTIONS_BIT_PATTERN_H
-#define VQR_DISTRIBUTIONS_BIT_PATTERN_H
+#ifndef VQR_DISTRIBUTIONS_BINARY64_H
+#define VQR_DISTRIBUTIONS_BINARY64_H
 
 #include <stdint.h>
 #include <string.h>

@@ -5,14 +5,14 @@
 // bound keeps its NaN payload, and with finite bounds the arithmetic done
 // for an endpoint element is exact (b or a plus zero), raising nothing.
 // Infinite or NaN bounds, where it would, go element by element.
-#ifndef VQR_DISTRIBUTIONS_FLAT_ARRAY_H
-#define VQR_DISTRIBUTIONS_FLAT_ARRAY_H
+#ifndef VQR_DISTRIBUTIONS_QUANTILE_ARRAY_H
+#define VQR_DISTRIBUTIONS_QUANTILE_ARRAY_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "dispatch.h"
-#include "flat_kernel.h"
+#include "quantile.h"
 
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 #include <immintrin.h>

@@ -3,7 +3,7 @@
 // rounded once. Each expected value is the exact quotient rounded once in
 // the mode of its column.
 
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Every expected value was worked out by hand or in exact rational
 // arithmetic, each operation rounded once in the mode of its column.
 
-#include <vqr/cdf.h>
+#include <vqr/flat.h>
 
 #include <gtest/gtest.h>
 

@@ -1,47 +1,17 @@
 // The arithmetic of the flat quantiles, shared by the scalar and the array
 // entry points so that both give the same bits.
-#ifndef VQR_DISTRIBUTIONS_FLAT_KERNEL_H
-#define VQR_DISTRIBUTIONS_FLAT_KERNEL_H
+#ifndef VQR_DISTRIBUTIONS_QUANTILE_H
+#define VQR_DISTRIBUTIONS_QUANTILE_H
 
 #include <float.h>
 #include <stdint.h>
 
-#include "bit_pattern.h"
+#include "binary64.h"
 #include "environment.h"
+#include "fma.h"
 #include "platform.h"
-#include "soft_fma.h"
-
-// Every operation must round once, straight to double. Excess precision
-// (the x87) would round twice; on 32-bit x86, build with SSE2 arithmetic.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
-#error "vqr needs double arithmetic without excess precision (-msse2 -mfpmath=sse on 32-bit x86)"
-#endif
-
-// The kernels are inlined even without optimization, so that each build
-// chosen at run time computes with its own instructions: a call out would
-// land in code built for the baseline.
-#if defined(__GNUC__)
-#define VQR_KERNEL inline __attribute__((always_inline))
-#else
-#define VQR_KERNEL inline
-#endif
 
 namespace vqr {
-
-// Where the fused multiply-adds come from: the processor's instruction, in
-// a build whose target has it (__builtin_fma is a call to the C library's
-// fma elsewhere), or the library's own.
-enum class Fma { instruction, own };
-constexpr Fma baseline_fma = VQR_FMA_INSTRUCTION ? Fma::instruction : Fma::own;
-
-template <Fma fma> VQR_KERNEL double fused(double x, double y, double z) noexcept
-{
-#if defined(__GNUC__)
-    if (fma == Fma::instruction)
-        return __builtin_fma(x, y, z);
-#endif
-    return vqr_soft_fma(x, y, z);
-}
 
 // The weighted sum, and the rounded product it adds. It never forms b - a,
 // so bounds of opposite sign near the largest double cannot overflow. Q is

@@ -15,11 +15,11 @@
 // the caller has set, and raises inexact and overflow as it should. Below
 // 2^-1020 a quarter ulp is not representable, and the rounding is done
 // here, in the mode read from the processor.
-#include "soft_fma.h"
+#include "own_fma.h"
 
 #include <stdint.h>
 
-#include "bit_pattern.h"
+#include "binary64.h"
 #include "environment.h"
 #include "wide_multiply.h"
 
@@ -182,7 +182,7 @@ double round_tiny(U128 r, int e, bool negative) noexcept
 
 } // namespace
 
-extern "C" double vqr_soft_fma(double x, double y, double z) noexcept
+extern "C" double vqr_own_fma(double x, double y, double z) noexcept
 {
     const uint64_t ux = vqr::bits_of(x), uy = vqr::bits_of(y), uz = vqr::bits_of(z);
     const uint64_t exponent_mask = uint64_t(0x7ff) << 52;

@@ -1,0 +1,155 @@
+/*
+ * vqr: the flat, or continuous uniform, distribution on the interval with
+ * ends a and b: its quantile functions (inverse CDFs), CDFs and density.
+ *
+ * Every probability, bound and result is an IEEE 754 double. Results are
+ * exact to the bit as described below, in the caller's current rounding
+ * mode, which the quantiles never change (on processors without a fused
+ * multiply-add instruction, the library's own fma reads it for results
+ * below 2^-1020). The same bits on every platform. No argument is
+ * validated and nothing is reported: what IEEE 754 arithmetic gives is the
+ * result. All functions are reentrant and keep no state. (The 32-bit x86 ABI
+ * returns a double in an x87 register, which quiets a signalling NaN: there
+ * a signalling-NaN bound returned by a scalar function comes back quiet.)
+ *
+ * A NaN that a function computes (not a bound it returns) is the first NaN
+ * argument, in argument order, made quiet with its sign and payload kept,
+ * or where no argument is NaN (an infinite bound, or P infinite) the
+ * processor's default NaN: 0xfff8000000000000 on x86, 0x7ff8000000000000
+ * elsewhere. The scalar and the array forms give the same bits.
+ *
+ * Neither the bits nor the time a call takes depend on flush-to-zero or
+ * denormals-are-zero (MXCSR's FTZ and DAZ on x86, as -ffast-math sets them;
+ * FPCR's FZ on 64-bit and FPSCR's FZ on 32-bit Arm): where the caller has
+ * set them, a call clears them for its own arithmetic and restores them,
+ * with the flags raised meanwhile. (A scalar quantile looks only where a
+ * subnormal argument, product or result could have been flushed; that
+ * first flushed attempt may leave "underflow" and "inexact" raised.)
+ * Elsewhere no such control exists that compilers set (PowerPC's non-IEEE
+ * mode, FPSCR[NI], is not looked at).
+ */
+#ifndef VQR_FLAT_H
+#define VQR_FLAT_H
+
+#define VQR_VERSION_MAJOR 1
+#define VQR_VERSION_MINOR 1
+#define VQR_VERSION_PATCH 0
+#define VQR_VERSION (VQR_VERSION_MAJOR * 10000 + VQR_VERSION_MINOR * 100 + VQR_VERSION_PATCH)
+
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
+#define VQR_NOEXCEPT_ noexcept
+#else
+#define VQR_NOEXCEPT_
+#endif
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Lower-tail quantile: the x below which the variate lies with probability P;
+ * x runs from a at P = 0 to b at P = 1.
+ *   P == 1: returns b, bit for bit, without looking at a or doing arithmetic.
+ *   P == 0 (or -0): returns a, likewise.
+ *   otherwise: fma(1 - P, a, P * b), with 1 - P and P * b each rounded first.
+ * a > b is accepted (x then falls as P grows); P outside [0, 1] extrapolates
+ * along the same line; a NaN P, or a NaN reaching the arithmetic, gives NaN.
+ * The width b - a is never formed, so the widest finite bounds do not overflow.
+ * The result is not correctly rounded. For 0 < P < 1 and finite bounds it
+ * lies within 1.25 ulps of max(|a|, |b|) of the exact quantile to nearest
+ * (1.5 for max(|a|, |b|) below 2^-1021), 4 upward and downward, 3 toward
+ * zero, and 2 in these three modes for max(|a|, |b|) from 2^-969 on
+ * (proven); it may lie one ulp outside [min(a, b), max(a, b)].
+ * It never overflows to nearest or toward zero (proven); upward (downward)
+ * it can reach +inf (-inf) from bounds near DBL_MAX (-DBL_MAX).
+ */
+double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Upper-tail quantile: the x above which the variate lies with probability Q;
+ * x runs from a at Q = 1 to b at Q = 0.
+ *   Q == 0 (or -0): returns b, bit for bit, without looking at a or doing
+ *   arithmetic.
+ *   Q == 1: returns a, likewise.
+ *   otherwise: fma(Q, a, (1 - Q) * b), with 1 - Q and its product with b each
+ *   rounded first.
+ * Q is used as given, not turned into 1 - Q, so this is not in general the
+ * same bits as vqr_cdf_flat_Pinv(1 - Q, a, b). Reversed bounds,
+ * extrapolation, NaN and overflow behave as for vqr_cdf_flat_Pinv; the
+ * error bounds are 1.5 ulps to nearest, 4 upward and downward, 3 toward zero.
+ */
+double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Array forms: x[i] = vqr_cdf_flat_Pinv(P[i], a, b), or
+ * vqr_cdf_flat_Qinv(Q[i], a, b), for i < n, bit for bit (returned bounds
+ * and NaNs included), in the caller's rounding mode. x may be the same
+ * array as P (or Q); no other overlap is allowed. With n == 0 neither
+ * pointer is read. The quantiles raise the exception flags of the
+ * arithmetic above (none for a returned bound); an array form raises those
+ * of its n scalar calls together, and nothing for n == 0.
+ */
+void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
+
+/*
+ * Lower-tail CDF: the probability that the variate lies below x, the exact
+ * (x - a) / (b - a) rounded once to double (correctly rounded), in the
+ * caller's rounding mode. It is +0 from a outward and 1 from b outward
+ * (x = -inf and +inf included), so that it inverts vqr_cdf_flat_Pinv for
+ * a < b and for a > b alike. The width b - a is never rounded, and never
+ * overflows. For a == b (a point mass): 0 below a, 1 from a on.
+ * A NaN argument, or an infinite bound, gives NaN.
+ */
+double vqr_cdf_flat_P(double x, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Upper-tail CDF (survival function): the correctly rounded (b - x) / (b - a),
+ * computed as itself, not as 1 - P, so that it keeps its relative accuracy
+ * near b. It is 1 from a outward and +0 from b outward; for a == b, 1 below
+ * a and 0 from a on. NaN as for vqr_cdf_flat_P.
+ */
+double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Density: the correctly rounded 1 / |b - a| for x between a and b, both
+ * included, and +0 elsewhere; for a == b, +inf at a ("divide-by-zero") and
+ * 0 elsewhere. It overflows only where 1 / |b - a| does. NaN as for
+ * vqr_cdf_flat_P.
+ *
+ * These three raise exactly the exception flags of a correctly rounded
+ * operation: "inexact" where the result is inexact, "underflow" where it is
+ * also tiny (its exact value below 2^-1022), "overflow" (with "inexact")
+ * only where 1 / |b - a| overflows, "divide-by-zero" only for the density
+ * of a point mass at a, and "invalid" only for a signalling NaN argument or
+ * an infinite bound (a quiet NaN passes silently). With traps unmasked they
+ * trap only on those: they compute with every trap masked, restore the
+ * caller's environment and then raise the flags due. For the quotients
+ * that lie too close to a rounding boundary for floating point to decide
+ * (ties and exact quotients among them), they read the rounding mode and,
+ * outside round-to-nearest, switch to it for a moment: on return the mode
+ * is the caller's. A signal handler that reads the environment during a
+ * call may see it changed.
+ */
+double vqr_pdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
+
+/*
+ * Array forms: out[i] = the scalar function of x[i], a and b, for i < n,
+ * bit for bit, NaNs included. out may be the same array as x; no other
+ * overlap is allowed. With n == 0 neither pointer is read. They raise the
+ * union of the flags of their n scalar calls (nothing for n == 0), at the
+ * end of the call.
+ */
+void vqr_cdf_flat_P_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+
+#ifdef __cplusplus
+}
+#endif
+
+#undef VQR_NOEXCEPT_
+
+#endif /* VQR_FLAT_H */
