@@ -36,7 +36,7 @@ VQR_KERNEL double magnitude(double x) noexcept
 struct Sum {
     double hi, lo;
 };
-VQR_KERNEL Sum difference(double x, double y) noexcept
+VQR_KERNEL Sum two_diff(double x, double y) noexcept
 {
     const double s = x - y;
     const double y1 = s - x;
@@ -73,7 +73,7 @@ template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
 {
     for (int sweep = 0; sweep < 4; ++sweep) {
         for (int i = 1; i < k; ++i) {
-            const Sum s = difference(t[i], -t[i - 1]);
+            const Sum s = two_diff(t[i], -t[i - 1]);
             t[i] = s.hi;
             t[i - 1] = s.lo;
         }
@@ -106,7 +106,7 @@ VQR_KERNEL int residual_sign(double u, double v, double s, double t, double c, d
         keep(v);
         keep(s);
         keep(t);
-        const Sum n = difference(u, v), d = difference(s, t);
+        const Sum n = two_diff(u, v), d = two_diff(s, t);
         const double p1 = c * d.hi;
         if (d.lo == 0) {
             double terms[5] = {n.lo, -fused<fma>(c, d.hi, -p1), -half * d.hi, -p1, n.hi};
@@ -182,7 +182,7 @@ VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t
 template <Fma fma>
 VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, double inverse) noexcept
 {
-    const Sum n = difference(u, v);
+    const Sum n = two_diff(u, v);
     const double q1 = n.hi * inverse;
     const double r = fused<fma>(-q1, d.hi, n.hi);
     const double q2 = (r + (n.lo - q1 * d.lo)) * inverse;
@@ -242,7 +242,7 @@ template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double
     if (at_an_end<lower>(x, a, b, p))
         return {p, as_raised};
     if (ordinary_ab) {
-        const Sum d = difference(b, a);
+        const Sum d = two_diff(b, a);
         if (ordinary_width(d.hi)) {
             const Rounded q = lower ? quotient_fast<fma>(x, a, b, a, d, 1 / d.hi)
                                     : quotient_fast<fma>(b, x, b, a, d, 1 / d.hi);
@@ -264,7 +264,7 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
     if (lo == hi)
         return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
     if (hi < ordinary && lo > -ordinary) {
-        const Sum d = difference(hi, lo);
+        const Sum d = two_diff(hi, lo);
         if (ordinary_width(d.hi)) {
             const Rounded q = quotient_fast<fma>(1, 0, hi, lo, d, 1 / d.hi);
             if (q.value != 0)
@@ -289,7 +289,7 @@ VQR_KERNEL bool moderate(double x) noexcept
 // Whether u - v is a double, for moderate u and v, on the bits alone: it
 // is where its bits, from the higher leading bit (one higher for opposite
 // signs) down to the lower last set bit, span at most 53 places.
-VQR_KERNEL bool exact_difference(double u, double v) noexcept
+VQR_KERNEL bool difference_is_double(double u, double v) noexcept
 {
     const uint64_t bu = bits_of(u), bv = bits_of(v), implicit = uint64_t(1) << 52;
     if ((bu << 1) == 0 || (bv << 1) == 0)
@@ -315,7 +315,7 @@ template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b)
     if (at_an_end<lower>(x, a, b, p))
         return {p, 0};
     const double u = lower ? x : b, v = lower ? a : x;
-    if (!exact_difference(u, v) || !exact_difference(b, a))
+    if (!difference_is_double(u, v) || !difference_is_double(b, a))
         return {0, undecided};
     const double n = u - v, d = b - a;
     if (field_of(n) < field_of(d) - 1000)
@@ -330,7 +330,7 @@ VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     if (x < lo || x > hi)
         return {0, 0};
-    if (lo == hi || !exact_difference(hi, lo))
+    if (lo == hi || !difference_is_double(hi, lo))
         return {0, undecided};
     return {1 / (hi - lo), 0};
 }

@@ -67,7 +67,7 @@ VQR_KERNEL bool cdf_block(const double *x, double a, double b, Sum d, double inv
         // Elements outside compute with b instead, so that an infinite or a
         // far x meets no overflow.
         const double w = inside ? v : b;
-        const Sum nd = lower ? difference(w, a) : difference(b, w);
+        const Sum nd = lower ? two_diff(w, a) : two_diff(b, w);
         const double q1 = nd.hi * inverse;
         const double rem = fused<fma>(-q1, d.hi, nd.hi);
         const double q2 = (rem + (nd.lo - q1 * d.lo)) * inverse;
@@ -99,7 +99,7 @@ VQR_KERNEL bool cdf_block(const double *x, double a, double b, Sum d, double inv
 template <bool lower, Fma fma>
 VQR_KERNEL int cdf_blocks(const double *x, size_t n, double a, double b, double *out) noexcept
 {
-    const Sum d = difference(b, a);
+    const Sum d = two_diff(b, a);
     const double inverse = 1 / d.hi;
     bool inexact = false;
     int flags = 0;
@@ -203,7 +203,7 @@ template <bool lower> struct Avx2Loop {
         // At and beyond the lesser bound, and the greater (as constants:
         // 1 - 1 would be -0 downward).
         const double value_low = lower == rising ? 0 : 1, value_high = lower == rising ? 1 : 0;
-        const Sum d = difference(b, a);
+        const Sum d = two_diff(b, a);
         const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b), lo = _mm256_set1_pd(rising ? a : b),
                       hi = _mm256_set1_pd(rising ? b : a), dh = _mm256_set1_pd(d.hi),
                       dl = _mm256_set1_pd(d.lo), inverse = _mm256_set1_pd(1 / d.hi),

@@ -159,7 +159,7 @@ uint64_t leading(const Big &x, int top) noexcept
 }
 
 // |x - y| for finite doubles, in units of 2^unit, which divides both.
-void difference(double x, double y, int unit, Big &d) noexcept
+void wide_difference(double x, double y, int unit, Big &d) noexcept
 {
     const uint64_t bx = bits_of(x), by = bits_of(y);
     uint64_t mx, my;
@@ -259,8 +259,8 @@ Rounded exact_quotient(double u, double v, double s, double t) noexcept
     const int eu = exponent(u), ev = exponent(v), es = exponent(s), et = exponent(t);
     const int e1 = eu < ev ? eu : ev, e2 = es < et ? es : et, unit = e1 < e2 ? e1 : e2;
     Big n, d;
-    difference(u, v, unit, n);
-    difference(s, t, unit, d);
+    wide_difference(u, v, unit, n);
+    wide_difference(s, t, unit, d);
     // c: the largest double with c * D <= N (the quotient is positive);
     // the pattern after DBL_MAX stands for 2^1024.
     uint64_t c = estimate(n, d);

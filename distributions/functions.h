@@ -1,0 +1,32 @@
+/* The library's public functions, once. Everything else that enumerates
+   them (the entry points, the tool's commands, the tests' tables, the
+   replay and fuzz drivers, the Python ufuncs, the benchmarks) is made from
+   this list, and a test holds it against exports.map and the header.
+
+   VQR_FUNCTIONS(X) expands X once per function of the form
+
+       double vqr_NAME(double ARG, double a, double b)
+       void vqr_NAME_array(const double *ARG, size_t n, double a, double b, double *out)
+
+   as X(NAME, COMMAND, ARG, KERNEL, VERSION, SUMMARY):
+     NAME     the C name without its vqr_ prefix
+     COMMAND  the tool's command, and the short name in test output
+     ARG      the first argument's name: P or Q for a probability, x else
+     KERNEL   the type in namespace vqr whose eval<fma>() is its arithmetic
+     VERSION  the symbol version that first exported it (exports.map)
+     SUMMARY  one line, for help texts and docstrings
+
+   Plain C preprocessor: it is read by C and C++. */
+#ifndef VQR_DISTRIBUTIONS_FUNCTIONS_H
+#define VQR_DISTRIBUTIONS_FUNCTIONS_H
+
+#define VQR_FUNCTIONS(X)                                                                                     \
+    X(cdf_flat_Pinv, Pinv, P, Quantile<true>, VQR_1 .0,                                                      \
+      "quantile of the lower-tail probability P: a at P = 0, b at P = 1")                                    \
+    X(cdf_flat_Qinv, Qinv, Q, Quantile<false>, VQR_1 .0,                                                     \
+      "quantile of the upper-tail probability Q: b at Q = 0, a at Q = 1")                                    \
+    X(cdf_flat_P, P, x, Cdf<true>, VQR_1 .1, "lower-tail probability (x - a) / (b - a), clamped to [0, 1]")  \
+    X(cdf_flat_Q, Q, x, Cdf<false>, VQR_1 .1, "upper-tail probability (b - x) / (b - a), clamped to [0, 1]") \
+    X(pdf_flat, pdf, x, Pdf, VQR_1 .1, "density 1 / |b - a| between a and b, 0 outside")
+
+#endif
