@@ -1,8 +1,8 @@
-// The CDFs and the density on every path, with the flags their results are
-// due: the floating-point path, the exact signs near a rounding boundary,
-// and the exact quotient. Out of line, once per kind of fma: the scalar
-// functions come here past their plain cases, and the array loops for the
-// elements they cannot decide.
+// The quotients of the CDFs and the density, with the flags their results
+// are due: the floating-point path, the exact signs near a rounding
+// boundary, and the exact quotient. Out of line, once per kind of fma: the
+// scalar functions come here past their plain cases, and the array loops
+// for the elements they cannot decide.
 #include "cdf.h"
 
 #include <stdint.h>
@@ -15,15 +15,6 @@
 namespace vqr {
 
 namespace {
-
-// A NaN result and its flags: "invalid" for a signalling NaN argument, and
-// for an infinite bound, which makes the arithmetic invalid.
-VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
-{
-    const bool invalid = is_signalling(x) || is_signalling(a) || is_signalling(b) ||
-                         (!finite(a) && !is_nan(a)) || (!finite(b) && !is_nan(b));
-    return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
-}
 
 // Whether the exact sum of t[0..k) is positive (1), negative (-1) or zero
 // (0), or 2 where that is not settled. To nearest, two-sum is exact, so
@@ -56,7 +47,7 @@ template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
 // 2^-450, d.lo zero or above 2^-500. 2 where this does not apply or the
 // sign is not settled.
 template <Fma fma>
-VQR_KERNEL int residual_sign(double u, double v, double s, double t, double c, double half) noexcept
+VQR_KERNEL int residual_sign_exactly(double u, double v, double s, double t, double c, double half) noexcept
 {
     if (!(c > least_fast))
         return 2;
@@ -108,7 +99,7 @@ VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t
     const Mode mode = rounding_mode();
     const bool nearest = mode == Mode::nearest;
     const double c = nearest || mode == Mode::upward ? low : high;
-    const int sign = residual_sign<fma>(u, v, s, t, c, nearest ? (high - low) * 0.5 : 0);
+    const int sign = Exactly<fma>::residual_sign(u, v, s, t, c, nearest ? (high - low) * 0.5 : 0);
     if (sign == 2)
         return {0, 0};
     // To nearest the boundary is a midpoint, never the quotient itself.
@@ -149,8 +140,22 @@ VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, 
                                 (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) || magnitude(d.hi) > 0x1p1021;
         return {low, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
     }
-    const int sign = residual_sign<fma>(u, v, s, t, low, 0);
+    const int sign = Exactly<fma>::residual_sign(u, v, s, t, low, 0);
     return {sign == 2 ? 0 : low, sign == 0 ? 0 : FE_INEXACT};
+}
+
+template <Fma fma>
+VQR_KERNEL Rounded quotient_exactly(double u, double v, double s, double t, bool finite_differences) noexcept
+{
+    if (finite_differences) {
+        const Sum d = two_diff(s, t);
+        if (ordinary_width(d.hi)) {
+            const Rounded q = quotient_fast<fma>(u, v, s, t, d, 1 / d.hi);
+            if (q.value != 0)
+                return q;
+        }
+    }
+    return exact_quotient(u, v, s, t);
 }
 
 // P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
@@ -163,16 +168,8 @@ template <bool lower, Fma fma> VQR_KERNEL Rounded cdf_exactly(double x, double a
     double p;
     if (at_an_end<lower>(x, a, b, p))
         return {p, as_raised};
-    if (ordinary_ab) {
-        const Sum d = two_diff(b, a);
-        if (ordinary_width(d.hi)) {
-            const Rounded q = lower ? quotient_fast<fma>(x, a, b, a, d, 1 / d.hi)
-                                    : quotient_fast<fma>(b, x, b, a, d, 1 / d.hi);
-            if (q.value != 0)
-                return q;
-        }
-    }
-    return lower ? exact_quotient(x, a, b, a) : exact_quotient(b, x, b, a);
+    return lower ? Exactly<fma>::quotient(x, a, b, a, ordinary_ab)
+                 : Exactly<fma>::quotient(b, x, b, a, ordinary_ab);
 }
 
 // 1 / |b - a| between a and b, both included; +inf at a point mass.
@@ -185,44 +182,54 @@ template <Fma fma> VQR_KERNEL Rounded pdf_exactly(double x, double a, double b) 
         return {0, as_raised};
     if (lo == hi)
         return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
-    if (hi < ordinary && lo > -ordinary) {
-        const Sum d = two_diff(hi, lo);
-        if (ordinary_width(d.hi)) {
-            const Rounded q = quotient_fast<fma>(1, 0, hi, lo, d, 1 / d.hi);
-            if (q.value != 0)
-                return q;
-        }
-    }
-    return exact_quotient(1, 0, hi, lo);
+    return Exactly<fma>::quotient(1, 0, hi, lo, hi < ordinary && lo > -ordinary);
 }
 
 } // namespace
 
 #if !VQR_FMA_INSTRUCTION
-Rounded Element<Fma::own>::P(double x, double a, double b) noexcept
+Rounded Exactly<Fma::own>::quotient(double u, double v, double s, double t, bool finite_differences) noexcept
+{
+    return quotient_exactly<Fma::own>(u, v, s, t, finite_differences);
+}
+int Exactly<Fma::own>::residual_sign(double u, double v, double s, double t, double c, double half) noexcept
+{
+    return residual_sign_exactly<Fma::own>(u, v, s, t, c, half);
+}
+Rounded Exactly<Fma::own>::P(double x, double a, double b) noexcept
 {
     return cdf_exactly<true, Fma::own>(x, a, b);
 }
-Rounded Element<Fma::own>::Q(double x, double a, double b) noexcept
+Rounded Exactly<Fma::own>::Q(double x, double a, double b) noexcept
 {
     return cdf_exactly<false, Fma::own>(x, a, b);
 }
-Rounded Element<Fma::own>::pdf(double x, double a, double b) noexcept
+Rounded Exactly<Fma::own>::pdf(double x, double a, double b) noexcept
 {
     return pdf_exactly<Fma::own>(x, a, b);
 }
 #endif
 
 #if VQR_FMA_INSTRUCTION || VQR_RUN_TIME_CHOICE
-VQR_FMA_BUILD Rounded Element<Fma::instruction>::P(double x, double a, double b) noexcept
+VQR_FMA_BUILD Rounded Exactly<Fma::instruction>::quotient(double u, double v, double s, double t,
+                                                          bool finite_differences) noexcept
+{
+    return quotient_exactly<Fma::instruction>(u, v, s, t, finite_differences);
+}
+VQR_FMA_BUILD int Exactly<Fma::instruction>::residual_sign(double u, double v, double s, double t, double c,
+                                                           double half) noexcept
+{
+    return residual_sign_exactly<Fma::instruction>(u, v, s, t, c, half);
+}
+VQR_FMA_BUILD Rounded Exactly<Fma::instruction>::P(double x, double a, double b) noexcept
 {
     return cdf_exactly<true, Fma::instruction>(x, a, b);
 }
-VQR_FMA_BUILD Rounded Element<Fma::instruction>::Q(double x, double a, double b) noexcept
+VQR_FMA_BUILD Rounded Exactly<Fma::instruction>::Q(double x, double a, double b) noexcept
 {
     return cdf_exactly<false, Fma::instruction>(x, a, b);
 }
-VQR_FMA_BUILD Rounded Element<Fma::instruction>::pdf(double x, double a, double b) noexcept
+VQR_FMA_BUILD Rounded Exactly<Fma::instruction>::pdf(double x, double a, double b) noexcept
 {
     return pdf_exactly<Fma::instruction>(x, a, b);
 }

@@ -161,18 +161,37 @@ VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
     return {1 / (hi - lo), 0};
 }
 
-// P or Q, and the density, with their flags, on every path: out of line
-// (cdf.cpp), once per kind of fma.
-template <Fma fma> struct Element;
+// A NaN result and its flags: "invalid" for a signalling NaN argument, and
+// for an infinite bound, which makes the arithmetic invalid.
+VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
+{
+    const bool invalid = is_signalling(x) || is_signalling(a) || is_signalling(b) ||
+                         (!finite(a) && !is_nan(a)) || (!finite(b) && !is_nan(b));
+    return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
+}
+
+// (u - v) / (s - t) for finite doubles, the quotient positive, rounded
+// once with its flags: by floating point where the differences are known
+// to be finite, and otherwise or where that cannot tell, exactly. Out of
+// line (cdf.cpp), once per kind of fma.
+// residual_sign is its exact sign near a rounding boundary (cdf.cpp). P, Q
+// and the density on every path, with their flags, likewise.
+template <Fma fma> struct Exactly;
 #if !VQR_FMA_INSTRUCTION
-template <> struct Element<Fma::own> {
+template <> struct Exactly<Fma::own> {
+    static Rounded quotient(double u, double v, double s, double t, bool finite_differences) noexcept;
+    static int residual_sign(double u, double v, double s, double t, double c, double half) noexcept;
     static Rounded P(double x, double a, double b) noexcept;
     static Rounded Q(double x, double a, double b) noexcept;
     static Rounded pdf(double x, double a, double b) noexcept;
 };
 #endif
 #if VQR_FMA_INSTRUCTION || VQR_RUN_TIME_CHOICE
-template <> struct Element<Fma::instruction> {
+template <> struct Exactly<Fma::instruction> {
+    static VQR_FMA_BUILD Rounded quotient(double u, double v, double s, double t,
+                                          bool finite_differences) noexcept;
+    static VQR_FMA_BUILD int residual_sign(double u, double v, double s, double t, double c,
+                                           double half) noexcept;
     static VQR_FMA_BUILD Rounded P(double x, double a, double b) noexcept;
     static VQR_FMA_BUILD Rounded Q(double x, double a, double b) noexcept;
     static VQR_FMA_BUILD Rounded pdf(double x, double a, double b) noexcept;
@@ -181,12 +200,12 @@ template <> struct Element<Fma::instruction> {
 
 template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
 {
-    return lower ? Element<fma>::P(x, a, b) : Element<fma>::Q(x, a, b);
+    return lower ? Exactly<fma>::P(x, a, b) : Exactly<fma>::Q(x, a, b);
 }
 
 template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 {
-    return Element<fma>::pdf(x, a, b);
+    return Exactly<fma>::pdf(x, a, b);
 }
 
 // A function's value with exactly the flags that rounding it once raises,
