@@ -13,7 +13,7 @@
      COMMAND  the tool's command, and the short name in test output
      ARG      the first argument's name: P or Q for a probability, x else
      KERNEL   the type in namespace vqr whose eval<fma>() is its arithmetic
-     VERSION  the symbol version that first exported it (exports.map)
+     VERSION  the symbol version that first exported it (exports.map), a string
      SUMMARY  one line, for help texts and docstrings
 
    Plain C preprocessor: it is read by C and C++. */
@@ -21,12 +21,13 @@
 #define VQR_DISTRIBUTIONS_FUNCTIONS_H
 
 #define VQR_FUNCTIONS(X)                                                                                     \
-    X(cdf_flat_Pinv, Pinv, P, Quantile<true>, VQR_1 .0,                                                      \
+    X(cdf_flat_Pinv, Pinv, P, Quantile<true>, "VQR_1.0",                                                     \
       "quantile of the lower-tail probability P: a at P = 0, b at P = 1")                                    \
-    X(cdf_flat_Qinv, Qinv, Q, Quantile<false>, VQR_1 .0,                                                     \
+    X(cdf_flat_Qinv, Qinv, Q, Quantile<false>, "VQR_1.0",                                                    \
       "quantile of the upper-tail probability Q: b at Q = 0, a at Q = 1")                                    \
-    X(cdf_flat_P, P, x, Cdf<true>, VQR_1 .1, "lower-tail probability (x - a) / (b - a), clamped to [0, 1]")  \
-    X(cdf_flat_Q, Q, x, Cdf<false>, VQR_1 .1, "upper-tail probability (b - x) / (b - a), clamped to [0, 1]") \
-    X(pdf_flat, pdf, x, Pdf, VQR_1 .1, "density 1 / |b - a| between a and b, 0 outside")
+    X(cdf_flat_P, P, x, Cdf<true>, "VQR_1.1", "lower-tail probability (x - a) / (b - a), clamped to [0, 1]") \
+    X(cdf_flat_Q, Q, x, Cdf<false>, "VQR_1.1",                                                               \
+      "upper-tail probability (b - x) / (b - a), clamped to [0, 1]")                                         \
+    X(pdf_flat, pdf, x, Pdf, "VQR_1.1", "density 1 / |b - a| between a and b, 0 outside")
 
 #endif
