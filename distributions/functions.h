@@ -14,9 +14,12 @@
      ARG      the first argument's name: P or Q for a probability, x else
      KERNEL   the type in namespace vqr whose eval<fma>() is its arithmetic
      VERSION  the symbol version that first exported it (exports.map), a string
-     SUMMARY  one line, for help texts and docstrings
+     SUMMARY  one line, a string: its line in vqr-flat --help
 
-   Plain C preprocessor: it is read by C and C++. */
+   Plain C preprocessor: it is read by C and C++, and as text by CMake
+   (cmake/FunctionTable.cmake) and Python (tests/functions.py), so each
+   entry keeps this form, a KERNEL without commas. Adding a function:
+   docs/adding-a-function.md. */
 #ifndef VQR_DISTRIBUTIONS_FUNCTIONS_H
 #define VQR_DISTRIBUTIONS_FUNCTIONS_H
 
