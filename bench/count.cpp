@@ -40,8 +40,9 @@ __attribute__((noinline)) void vqr_count_empty(const double *p, std::size_t n, d
 
 int main(int argc, char **argv)
 {
-#define SCALAR(NAME, COMMAND, ARG, ...) {#COMMAND, vqr_count_##COMMAND, #ARG[0] != 'x'},
-#define ARRAY(NAME, COMMAND, ARG, ...) {#COMMAND "_array", vqr_count_##COMMAND##_array, #ARG[0] != 'x'},
+#define SCALAR(NAME, COMMAND, ARG, ...) {#COMMAND, vqr_count_##COMMAND, VQR_TAKES_PROBABILITY(ARG)},
+#define ARRAY(NAME, COMMAND, ARG, ...)                                                                       \
+    {#COMMAND "_array", vqr_count_##COMMAND##_array, VQR_TAKES_PROBABILITY(ARG)},
     const struct {
         const char *name;
         void (*loop)(const double *, std::size_t, double, double, double *);

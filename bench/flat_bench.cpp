@@ -235,14 +235,14 @@ void R_dunif(benchmark::State &state)
 
 #define SIZES Arg(4096)->Arg(1 << 22)
 #define SCALAR(NAME, COMMAND, ARG, ...)                                                                      \
-    BENCHMARK(scalar_calls<vqr_##NAME, #ARG[0] != 'x'>)->Name(#COMMAND "_scalar")->SIZES;
+    BENCHMARK(scalar_calls<vqr_##NAME, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_scalar")->SIZES;
 #define LATENCY(NAME, COMMAND, ARG, ...)                                                                     \
     [[maybe_unused]] auto *const COMMAND##_latency =                                                         \
-        #ARG[0] != 'x'                                                                                       \
+        VQR_TAKES_PROBABILITY(ARG)                                                                           \
             ? benchmark::RegisterBenchmark(#COMMAND "_scalar_latency", scalar_latency<vqr_##NAME>)->SIZES    \
             : nullptr;
 #define ARRAY(NAME, COMMAND, ARG, ...)                                                                       \
-    BENCHMARK(array_form<vqr_##NAME##_array, #ARG[0] != 'x'>)->Name(#COMMAND "_array")->SIZES;
+    BENCHMARK(array_form<vqr_##NAME##_array, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_array")->SIZES;
 VQR_FUNCTIONS(SCALAR)
 VQR_FUNCTIONS(LATENCY)
 VQR_FUNCTIONS(ARRAY)

@@ -151,8 +151,8 @@ int main(int argc, char **argv)
         p[i] = (double)(s >> 11) * 0x1p-53;
         v[i] = a - 0.5 + (b - a + 1) * p[i];
     }
-#define SCALAR(NAME, COMMAND, ARG, ...) {#COMMAND " scalar", COMMAND##_scalar, #ARG[0] != 'x', 0},
-#define ARRAY(NAME, COMMAND, ARG, ...) {#COMMAND " array", COMMAND##_array, #ARG[0] != 'x', 0},
+#define SCALAR(NAME, COMMAND, ARG, ...) {#COMMAND " scalar", COMMAND##_scalar, VQR_TAKES_PROBABILITY(ARG), 0},
+#define ARRAY(NAME, COMMAND, ARG, ...) {#COMMAND " array", COMMAND##_array, VQR_TAKES_PROBABILITY(ARG), 0},
     Timed scalars[] = {VQR_FUNCTIONS(SCALAR)}, arrays[] = {VQR_FUNCTIONS(ARRAY)};
     Timed floors[] = {{"empty call", empty_call, 1, 0},
                       {"inline fma loop", fma_loop, 1, 0},

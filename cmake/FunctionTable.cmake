@@ -15,8 +15,11 @@ function(vqr_function_table prefix)
     message(FATAL_ERROR "vqr: no VQR_FUNCTIONS(X) in ${header}")
   endif()
   string(SUBSTRING "${text}" ${start} -1 text)
-  # One line, and nothing a CMake list would split on or group by.
+  # The macro's one logical line, with nothing a CMake list would split on
+  # or group by.
   string(REGEX REPLACE "\\\\\n" " " text "${text}")
+  string(FIND "${text}" "\n" end)
+  string(SUBSTRING "${text}" 0 ${end} text)
   string(REGEX REPLACE "[][;]" "_" text "${text}")
   string(REGEX MATCHALL "X\\(" opened "${text}")
   set(id "[A-Za-z_][A-Za-z0-9_]*")

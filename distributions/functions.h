@@ -33,4 +33,7 @@
       "upper-tail probability (b - x) / (b - a), clamped to [0, 1]")                                         \
     X(pdf_flat, pdf, x, Pdf, "VQR_1.1", "density 1 / |b - a| between a and b, 0 outside")
 
+/* Whether a function takes a probability (a quantile), from its ARG. */
+#define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
+
 #endif

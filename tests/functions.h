@@ -13,7 +13,8 @@
 typedef double Scalar(double, double, double);
 typedef void Array(const double *, size_t, double, double, double *);
 
-#define VQR_TEST_FUNCTION(NAME, COMMAND, ARG, ...) {#COMMAND, vqr_##NAME, vqr_##NAME##_array, #ARG[0] != 'x'},
+#define VQR_TEST_FUNCTION(NAME, COMMAND, ARG, ...)                                                           \
+    {#COMMAND, vqr_##NAME, vqr_##NAME##_array, VQR_TAKES_PROBABILITY(ARG)},
 
 static const struct {
     const char *name;

@@ -19,7 +19,8 @@ ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*
 
 
 def read(header=HEADER):
-    text = header.read_text().partition("#define VQR_FUNCTIONS(X)")[2].replace("\\\n", " ")
+    # The macro's one logical line.
+    text = header.read_text().partition("#define VQR_FUNCTIONS(X)")[2].replace("\\\n", " ").partition("\n")[0]
     functions = [Function(*entry.groups()) for entry in ENTRY.finditer(text)]
     if not functions or len(functions) != text.count("X("):
         raise ValueError(f'{header}: an entry does not read as X(NAME, COMMAND, ARG, KERNEL, "VERSION", "SUMMARY")')

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         oracle::Result (*model)(double, double, double, oracle::Rounding);
         bool quantile;
     } functions[] = {
-#define MODEL(NAME, COMMAND, ARG, ...) {oracle::COMMAND, #ARG[0] != 'x'},
+#define MODEL(NAME, COMMAND, ARG, ...) {oracle::COMMAND, VQR_TAKES_PROBABILITY(ARG)},
         VQR_FUNCTIONS(MODEL)
 #undef MODEL
     };
