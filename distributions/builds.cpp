@@ -1,20 +1,27 @@
 // The builds this library carries, and the choice among them.
 #include "builds.h"
 
+#include <vqr/flat.h>
+
 #include "dispatch.h"
 #include "platform.h"
 
 extern "C" {
 
-extern vqr_scalar *const vqr_scalar_baseline[vqr_function_count];
 extern vqr_array *const vqr_array_baseline[vqr_function_count];
 #if VQR_RUN_TIME_CHOICE
+extern vqr_scalar *const vqr_scalar_baseline[vqr_function_count];
 extern vqr_scalar *const vqr_scalar_fma[vqr_function_count];
 extern vqr_array *const vqr_array_fma[vqr_function_count];
 #endif
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 extern vqr_array *const vqr_array_avx2[vqr_function_count];
 extern vqr_array *const vqr_array_avx512[vqr_function_count];
+#endif
+#if !VQR_RUN_TIME_CHOICE
+// The one build's scalar forms are the exported functions (entry_points.cpp).
+#define VQR_EXPORTED(name, command, arg, kernel, version, summary) vqr_##name,
+static vqr_scalar *const vqr_scalar_baseline[vqr_function_count] = {VQR_FUNCTIONS(VQR_EXPORTED)};
 #endif
 
 const vqr_build vqr_builds[] = {

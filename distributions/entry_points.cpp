@@ -1,6 +1,6 @@
 // The exported functions, each bound to the build that the processor runs
 // (builds.h, dispatch.h): by the loader where it has GNU ifuncs, else by
-// the first call; where the target has one build, they are that build.
+// the first call.
 #include <vqr/flat.h>
 
 #include "builds.h"
@@ -74,11 +74,15 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
 
 #else
 
+// One build, and nothing to choose: the scalar functions are its scalar
+// forms, built here as scalar_build.cpp would build them (builds.cpp lists
+// them), and the array forms jump to its.
+#include "build.h"
+
 #define VQR_SCALAR(name, command, arg, kernel, version, summary)                                             \
-    extern "C" vqr_scalar vqr_baseline_##name;                                                               \
     extern "C" VQR_EXPORT double vqr_##name(double arg, double a, double b) noexcept                         \
     {                                                                                                        \
-        return vqr_baseline_##name(arg, a, b);                                                               \
+        return kernels::kernel::eval<kernels::baseline_fma>(arg, a, b);                                      \
     }
 
 #define VQR_ARRAY(name, command, arg, kernel, version, summary)                                              \
