@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../distributions/functions.h"
+#include "builds.h"
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
 
@@ -262,5 +263,44 @@ BENCHMARK(boost_pdf)->SIZES;
 BENCHMARK(R_punif)->SIZES;
 BENCHMARK(R_punif_upper)->SIZES;
 BENCHMARK(R_dunif)->SIZES;
+
+// The array forms of each build, called directly (builds.h), as the choice
+// would give them on processors with less; skipped where the build has no
+// form of its own of the function, or does not run here.
+namespace {
+
+vqr_array *own_array(const char *build, int function)
+{
+    for (const vqr_build *b = vqr_builds; b->name; ++b)
+        if (std::strcmp(b->name, build) == 0)
+            return vqr_build_runs(b) && b->array ? b->array[function] : nullptr;
+    return nullptr;
+}
+
+void Pinv_array_build(benchmark::State &state, const char *build)
+{
+    vqr_array *const f = own_array(build, vqr_index_cdf_flat_Pinv);
+    if (!f)
+        return state.SkipWithError("no Pinv_array of its own, or not run here");
+    throughput(state, [f](const double *p, std::size_t n, double *x) { f(p, n, a, b, x); });
+}
+void P_array_build(benchmark::State &state, const char *build)
+{
+    vqr_array *const f = own_array(build, vqr_index_cdf_flat_P);
+    if (!f)
+        return state.SkipWithError("no P_array of its own, or not run here");
+    cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Pinv_array_build, baseline, "baseline")->SIZES;
+BENCHMARK_CAPTURE(Pinv_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(Pinv_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(Pinv_array_build, avx512, "avx512")->SIZES;
+BENCHMARK_CAPTURE(P_array_build, baseline, "baseline")->SIZES;
+BENCHMARK_CAPTURE(P_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(P_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(P_array_build, avx512, "avx512")->SIZES;
 
 BENCHMARK_MAIN();

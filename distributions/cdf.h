@@ -23,6 +23,7 @@
 #include "environment.h"
 #include "exact_quotient.h"
 #include "fma.h"
+#include "rare_paths.h"
 
 namespace vqr {
 
@@ -170,42 +171,196 @@ VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
     return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
 }
 
-// (u - v) / (s - t) for finite doubles, the quotient positive, rounded
-// once with its flags: by floating point where the differences are known
-// to be finite, and otherwise or where that cannot tell, exactly. Out of
-// line (cdf.cpp), once per kind of fma.
-// residual_sign is its exact sign near a rounding boundary (cdf.cpp). P, Q
-// and the density on every path, with their flags, likewise.
-template <Fma fma> struct Exactly;
-#if !VQR_FMA_INSTRUCTION
-template <> struct Exactly<Fma::own> {
-    static Rounded quotient(double u, double v, double s, double t, bool finite_differences) noexcept;
-    static int residual_sign(double u, double v, double s, double t, double c, double half) noexcept;
-    static Rounded P(double x, double a, double b) noexcept;
-    static Rounded Q(double x, double a, double b) noexcept;
-    static Rounded pdf(double x, double a, double b) noexcept;
-};
-#endif
-#if VQR_FMA_INSTRUCTION || VQR_RUN_TIME_CHOICE
-template <> struct Exactly<Fma::instruction> {
-    static VQR_FMA_BUILD Rounded quotient(double u, double v, double s, double t,
-                                          bool finite_differences) noexcept;
-    static VQR_FMA_BUILD int residual_sign(double u, double v, double s, double t, double c,
-                                           double half) noexcept;
-    static VQR_FMA_BUILD Rounded P(double x, double a, double b) noexcept;
-    static VQR_FMA_BUILD Rounded Q(double x, double a, double b) noexcept;
-    static VQR_FMA_BUILD Rounded pdf(double x, double a, double b) noexcept;
-};
-#endif
-
-template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
+// Whether the exact sum of t[0..k) is positive (1), negative (-1) or zero
+// (0), or 2 where that is not settled. To nearest, two-sum is exact, so
+// sweeps of it keep the sum and gather it into the last term, until that
+// term outweighs the others (by twice their sum of magnitudes, far beyond
+// the rounding of that sum).
+template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
 {
-    return lower ? Exactly<fma>::P(x, a, b) : Exactly<fma>::Q(x, a, b);
+    for (int sweep = 0; sweep < 4; ++sweep) {
+        for (int i = 1; i < k; ++i) {
+            const Sum s = two_diff(t[i], -t[i - 1]);
+            t[i] = s.hi;
+            t[i - 1] = s.lo;
+        }
+        double rest = 0;
+        for (int i = 0; i < k - 1; ++i)
+            rest += magnitude(t[i]);
+        if (rest == 0)
+            return t[k - 1] > 0 ? 1 : t[k - 1] < 0 ? -1 : 0;
+        if (magnitude(t[k - 1]) > 2 * rest)
+            return t[k - 1] > 0 ? 1 : -1;
+    }
+    return 2;
 }
 
+// The sign of N - c D, exactly (N = u - v, D = s - t), for c near N / D;
+// with half, of N - (c + half) D. It is computed to nearest, where two-sum
+// is exact, so that N and D are exact sums; the products' errors come from
+// fused multiply-adds, exact while nothing underflows: c and |d.hi| above
+// 2^-450, d.lo zero or above 2^-500. 2 where this does not apply or the
+// sign is not settled.
+template <Fma fma>
+VQR_KERNEL int residual_sign(double u, double v, double s, double t, double c, double half) noexcept
+{
+    if (!(c > least_fast))
+        return 2;
+    int sign;
+    {
+        const ToNearest scope;
+        keep(u);
+        keep(v);
+        keep(s);
+        keep(t);
+        const Sum n = two_diff(u, v), d = two_diff(s, t);
+        const double p1 = c * d.hi;
+        if (d.lo == 0) {
+            double terms[5] = {n.lo, -fused<fma>(c, d.hi, -p1), -half * d.hi, -p1, n.hi};
+            sign = exact_sign(terms);
+        } else if (magnitude(d.lo) > 0x1p-500) {
+            const double p2 = c * d.lo;
+            double terms[8] = {-half * d.lo,
+                               -fused<fma>(c, d.lo, -p2),
+                               -p2,
+                               n.lo,
+                               -fused<fma>(c, d.hi, -p1),
+                               -half * d.hi,
+                               -p1,
+                               n.hi};
+            sign = exact_sign(terms);
+        } else {
+            sign = 2;
+        }
+        // N / D > c where N - c D has the sign of D.
+        if (d.hi < 0 && sign != 2)
+            sign = -sign;
+        keep(sign);
+    }
+    return sign;
+}
+
+// Where the quotient lies within a hair of a rounding boundary between the
+// adjacent doubles low and high (their midpoint to nearest; low
+// upward, high downward and toward zero, the quotient being positive):
+// the sign of N minus the boundary times D decides. A value of 0 where
+// that is not settled.
+template <Fma fma>
+VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t, double low,
+                                          double high) noexcept
+{
+    if (bits_of(high) != bits_of(low) + 1)
+        return {0, 0};
+    const Mode mode = rounding_mode();
+    const bool nearest = mode == Mode::nearest;
+    const double c = nearest || mode == Mode::upward ? low : high;
+    const int sign = residual_sign<fma>(u, v, s, t, c, nearest ? (high - low) * 0.5 : 0);
+    if (sign == 2)
+        return {0, 0};
+    // To nearest the boundary is a midpoint, never the quotient itself.
+    const int inexact = sign == 0 && !nearest ? 0 : FE_INEXACT;
+    switch (mode) {
+    case Mode::nearest:
+        return {sign == 1 || (sign == 0 && (bits_of(low) & 1)) ? high : low, inexact};
+    case Mode::upward:
+        return {sign == 1 ? high : low, inexact};
+    default:
+        return {sign == -1 ? low : high, inexact};
+    }
+}
+
+// The two above, out of line once per build with scalar forms
+// (rare_paths.h), for the kind of fma given.
+template <Fma fma>
+VQR_KERNEL int residual_sign_out_of_line(double u, double v, double s, double t, double c,
+                                         double half) noexcept
+{
+#if VQR_RUN_TIME_CHOICE
+    if (fma == Fma::instruction)
+        return vqr_fma_residual_sign(u, v, s, t, c, half);
+#endif
+    return vqr_baseline_residual_sign(u, v, s, t, c, half);
+}
+
+template <Fma fma>
+VQR_KERNEL Rounded near_boundary_out_of_line(double u, double v, double s, double t, double low,
+                                             double high) noexcept
+{
+#if VQR_RUN_TIME_CHOICE
+    if (fma == Fma::instruction)
+        return vqr_fma_near_boundary(u, v, s, t, low, high);
+#endif
+    return vqr_baseline_near_boundary(u, v, s, t, low, high);
+}
+
+// The floating-point path for (N = u - v) / (D = s - t), given d, the
+// two-sum of s - t, and inverse ~ 1 / d.hi, with least_fast < |d.hi| <
+// 2^1023: the correctly rounded quotient where it can tell (the argument is
+// in cdf.h, beside its constants), or a value of 0 (the quotient is
+// positive, so 0 is never a result here). Where low and high agree on q
+// but q1 + q2 lies within exact_slack q of q, the sign of N - q D says
+// whether q is exact.
+template <Fma fma>
+VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, double inverse) noexcept
+{
+    const Sum n = two_diff(u, v);
+    const double q1 = n.hi * inverse;
+    const double r = fused<fma>(-q1, d.hi, n.hi);
+    const double q2 = (r + (n.lo - q1 * d.lo)) * inverse;
+    const double e = q1 * bracket;
+    const double low = q1 + (q2 - e), high = q1 + (q2 + e);
+    if (!(q1 > least_fast))
+        return {0, 0};
+    if (low != high)
+        return near_boundary_out_of_line<fma>(u, v, s, t, low, high);
+    if (!may_be_exact(q1, q2, low)) {
+        // Every step stays clear of underflow unless one of these is small.
+        const bool tiny_steps = (magnitude(q2) < 0x1p-960 && q2 != 0) ||
+                                (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) || magnitude(d.hi) > 0x1p1021;
+        return {low, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
+    }
+    const int sign = residual_sign_out_of_line<fma>(u, v, s, t, low, 0);
+    return {sign == 2 ? 0 : low, sign == 0 ? 0 : FE_INEXACT};
+}
+
+template <Fma fma>
+VQR_KERNEL Rounded quotient(double u, double v, double s, double t, bool finite_differences) noexcept
+{
+    if (finite_differences) {
+        const Sum d = two_diff(s, t);
+        if (ordinary_width(d.hi)) {
+            const Rounded q = quotient_fast<fma>(u, v, s, t, d, 1 / d.hi);
+            if (q.value != 0)
+                return q;
+        }
+    }
+    return exact_quotient(u, v, s, t);
+}
+
+// P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
+// point mass where a == b. NaN for a NaN argument or an infinite bound.
+template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
+{
+    const bool ordinary_ab = ordinary_bounds(a, b);
+    if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
+        return nan_result(x, a, b);
+    double p;
+    if (at_an_end<lower>(x, a, b, p))
+        return {p, as_raised};
+    return lower ? quotient<fma>(x, a, b, a, ordinary_ab) : quotient<fma>(b, x, b, a, ordinary_ab);
+}
+
+// 1 / |b - a| between a and b, both included; +inf at a point mass.
 template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 {
-    return Exactly<fma>::pdf(x, a, b);
+    if (!finite(a) || !finite(b) || x != x)
+        return nan_result(x, a, b);
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return {0, as_raised};
+    if (lo == hi)
+        return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
+    return quotient<fma>(1, 0, hi, lo, hi < ordinary && lo > -ordinary);
 }
 
 // A function's value with exactly the flags that rounding it once raises,

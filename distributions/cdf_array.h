@@ -7,9 +7,8 @@
 #include <stdint.h>
 
 #include "cdf.h"
-#include "dispatch.h"
 
-#if VQR_RUN_TIME_CHOICE && VQR_X86
+#if VQR_X86 && defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -189,13 +188,12 @@ VQR_KERNEL void elementwise(const double *x, size_t n, double a, double b, doubl
     correctly_rounded_array<ArrayLoop<F, fma>>(x, n, a, b, out);
 }
 
-#if VQR_RUN_TIME_CHOICE && VQR_X86
+#if VQR_X86 && defined(__AVX2__)
 
 // The CDFs' blocks by hand for AVX2, four elements a vector, as
 // cdf_blocks does them.
 template <bool lower> struct Avx2Loop {
-    static __attribute__((target("avx2,fma"))) int run(const double *x, size_t n, double a, double b,
-                                                       double *out) noexcept
+    static int run(const double *x, size_t n, double a, double b, double *out) noexcept
     {
         if (!block_bounds(a, b))
             return each_scalar<Cdf<lower>, Fma::instruction>(x, n, a, b, out);
@@ -260,60 +258,6 @@ template <bool lower> struct Avx2Loop {
                each_scalar<Cdf<lower>, Fma::instruction>(x + i, n - i, a, b, out + i);
     }
 };
-
-template <bool lower>
-__attribute__((target("avx2,fma"))) void cdf_avx2(const double *x, size_t n, double a, double b,
-                                                  double *out) noexcept
-{
-    correctly_rounded_array<Avx2Loop<lower>>(x, n, a, b, out);
-}
-
-#endif
-
-#if VQR_RUN_TIME_CHOICE
-
-// A hand-written AVX2 build, where the function has one.
-template <class F> struct Avx2 {
-    static constexpr Array *build = nullptr;
-};
-#if VQR_X86
-template <bool lower> struct Avx2<Cdf<lower>> {
-    static constexpr Array *build = cdf_avx2<lower>;
-};
-#endif
-
-template <class F>
-VQR_FMA_TARGET void elementwise_fma(const double *x, size_t n, double a, double b, double *out) noexcept
-{
-    elementwise<F, Fma::instruction>(x, n, a, b, out);
-}
-
-template <class F> void elementwise_own(const double *x, size_t n, double a, double b, double *out) noexcept
-{
-    elementwise<F, Fma::own>(x, n, a, b, out);
-}
-
-template <class F> VQR_UNINSTRUMENTED Array *choose_elementwise(unsigned long hwcap)
-{
-    const Cpu cpu = cpu_features(hwcap);
-    if (Avx2<F>::build != nullptr && cpu.avx2 && cpu.fma)
-        return Avx2<F>::build;
-    return cpu.fma ? elementwise_fma<F> : elementwise_own<F>;
-}
-
-#endif
-
-#if !VQR_IFUNC
-
-// The exported function's body, where no ifunc binds it to a build.
-template <class F> VQR_KERNEL void each(const double *x, size_t n, double a, double b, double *out) noexcept
-{
-#if VQR_RUN_TIME_CHOICE
-    Once<Array>::Chosen<choose_elementwise<F>>::call(x, n, a, b, out);
-#else
-    elementwise<F, baseline_fma>(x, n, a, b, out);
-#endif
-}
 
 #endif
 

@@ -1,29 +1,23 @@
 // Run-time choice of instruction set, made once (see platform.h for where).
 //
-// Each exported function has a chooser, which looks at the processor and
-// returns the build to run. Where the loader has GNU ifuncs, the chooser is
-// the symbol's resolver: the loader runs it once and binds the symbol to
-// the build, so a call costs what a plain call does. Elsewhere the exported
-// function jumps through a pointer that starts at a first-call stub; the
-// stub runs the chooser and stores its answer. Threads that race there
-// store the same pointer, so a relaxed atomic load and store are all the
-// synchronization there is, and a call costs one indirect jump more (the
-// scalar functions do without even that: flat_scalar.h).
+// Each exported function has a build for each instruction set the library
+// carries, and builds.cpp chooses the one to run on this processor. Where
+// the loader has GNU ifuncs, the choice is the symbol's resolver: the loader
+// runs it once and binds the symbol to the build, so a call costs what a
+// plain call does. Elsewhere the exported function jumps through a pointer
+// that starts at a first-call stub; the stub makes the choice and stores
+// its answer. Threads that race there store the same pointer, so a relaxed
+// atomic load and store are all the synchronization there is, and a call
+// costs one indirect jump more (the scalar functions do without even that:
+// entry_points.cpp).
 #ifndef VQR_DISTRIBUTIONS_DISPATCH_H
 #define VQR_DISTRIBUTIONS_DISPATCH_H
-
-#include <stddef.h>
 
 #include "platform.h"
 
 #if VQR_RUN_TIME_CHOICE && VQR_ARM32
 #include <sys/auxv.h>
 #endif
-
-namespace vqr {
-
-using Scalar = double(double, double, double);
-using Array = void(const double *, size_t, double, double, double *);
 
 #if VQR_RUN_TIME_CHOICE
 
@@ -43,34 +37,13 @@ using Array = void(const double *, size_t, double, double, double *);
     __attribute__((no_sanitize("address", "undefined", "thread"), no_sanitize_coverage))
 #endif
 
-// What the builds depend on. On Arm, hwcap is the auxiliary vector's
-// AT_HWCAP: the GNU loader passes it to a resolver, and getauxval reads it
-// elsewhere.
-struct Cpu {
-    bool fma, avx2, avx512f;
-};
-
-VQR_UNINSTRUMENTED inline Cpu cpu_features(unsigned long hwcap) noexcept
-{
-#if VQR_X86
-    (void)hwcap;
-    // Resolvers may run before constructors, so the CPU model is set up
-    // here first.
-    __builtin_cpu_init();
-    return {__builtin_cpu_supports("fma") != 0, __builtin_cpu_supports("avx2") != 0,
-            __builtin_cpu_supports("avx512f") != 0};
-#else
-    const unsigned long vfpv4 = 1ul << 16; // Linux's HWCAP_VFPv4
-    return {(hwcap & vfpv4) != 0, false, false};
-#endif
-}
-
-#if VQR_IFUNC
-
+// Hidden like everything not exported; Clang would mangle a static one.
 #define VQR_RESOLVER extern "C" VQR_UNINSTRUMENTED
 
-#else
+namespace vqr {
 
+// On Arm the builds depend on the auxiliary vector's AT_HWCAP, which the
+// GNU loader passes to a resolver and getauxval reads elsewhere.
 inline unsigned long hwcap() noexcept
 {
 #if VQR_ARM32
@@ -96,9 +69,8 @@ template <class R, class... A> struct Once<R(A...)> {
     };
 };
 
-#endif
-#endif
-
 } // namespace vqr
+
+#endif
 
 #endif

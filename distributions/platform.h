@@ -1,16 +1,19 @@
 // What the library needs to know about the processor, the compiler and the
 // loader, said once:
 //
-//   VQR_FMA_INSTRUCTION  the build's baseline has a fused multiply-add
-//                        instruction, and __builtin_fma compiles to it
+//   VQR_FMA_INSTRUCTION  the target has a fused multiply-add instruction,
+//                        and __builtin_fma compiles to it
 //   VQR_RUN_TIME_CHOICE  it has none, but processors of the family may:
-//                        the library carries a build that uses it
-//                        (VQR_FMA_TARGET) and one with its own fma, and
-//                        chooses once, at run time (dispatch.h)
+//                        the library carries builds that use it and one
+//                        with its own fma (cmake/Builds.cmake), and
+//                        chooses among them once, at run time (builds.cpp)
 //   VQR_IFUNC            the loader makes that choice (GNU ifuncs: ELF and
 //                        the GNU C library); elsewhere the library does, at
 //                        the first call
 //   VQR_X86, VQR_ARM32   the processor families with a run-time choice
+//
+// They describe the target a file is compiled for: in the builds for FMA
+// or AVX, VQR_FMA_INSTRUCTION holds and VQR_RUN_TIME_CHOICE does not.
 #ifndef VQR_DISTRIBUTIONS_PLATFORM_H
 #define VQR_DISTRIBUTIONS_PLATFORM_H
 
@@ -29,13 +32,15 @@
 #define VQR_ARM32 0
 #endif
 
-// x86 from Haswell on (-mfma); 32-bit Arm from VFPv4 on; 64-bit Arm,
+// x86 from Haswell on (-mfma; AVX-512F has it too, and GCC's -mavx512f
+// does not imply -mfma); 32-bit Arm from VFPv4 on; 64-bit Arm,
 // PowerPC, z/Architecture and RISC-V with double-precision floating point
 // always.
 #if !defined(__GNUC__)
 #define VQR_FMA_INSTRUCTION 0
-#elif (VQR_X86 && defined(__FMA__)) || (VQR_ARM32 && defined(__ARM_FEATURE_FMA) && (__ARM_FP & 8)) ||        \
-    defined(__aarch64__) || defined(__powerpc__) || defined(__s390x__) ||                                    \
+#elif (VQR_X86 && (defined(__FMA__) || defined(__AVX512F__))) ||                                             \
+    (VQR_ARM32 && defined(__ARM_FEATURE_FMA) && (__ARM_FP & 8)) || defined(__aarch64__) ||                   \
+    defined(__powerpc__) || defined(__s390x__) ||                                                            \
     (defined(__riscv) && defined(__riscv_flen) && __riscv_flen >= 64)
 #define VQR_FMA_INSTRUCTION 1
 #else
@@ -55,21 +60,14 @@
 #define VQR_IFUNC 0
 #endif
 
-#if VQR_RUN_TIME_CHOICE && VQR_X86
-#define VQR_FMA_TARGET __attribute__((target("fma")))
-#elif VQR_RUN_TIME_CHOICE && VQR_ARM32
-#define VQR_FMA_TARGET __attribute__((target("fpu=vfpv4-d16")))
-#endif
-
 // Every operation must round once, straight to double. Excess precision
 // (the x87) would round twice; on 32-bit x86, build with SSE2 arithmetic.
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
 #error "vqr needs double arithmetic without excess precision (-msse2 -mfpmath=sse on 32-bit x86)"
 #endif
 
-// The kernels are inlined even without optimization, so that each build
-// chosen at run time computes with its own instructions: a call out would
-// land in code built for the baseline.
+// The kernels are inlined even without optimization, so that the fast
+// paths of each build's entries make no calls.
 #if defined(__GNUC__)
 #define VQR_KERNEL inline __attribute__((always_inline))
 #else

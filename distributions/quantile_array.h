@@ -11,10 +11,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "dispatch.h"
 #include "quantile.h"
 
-#if VQR_RUN_TIME_CHOICE && VQR_X86
+#if VQR_X86 && defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -72,22 +71,7 @@ VQR_KERNEL void array_portable(const double *p, size_t n, double a, double b, do
     portable_loop<lower, fma>(p, n, a, b, x);
 }
 
-#if VQR_RUN_TIME_CHOICE
-
-template <bool lower>
-VQR_FMA_TARGET void array_fma(const double *p, size_t n, double a, double b, double *x) noexcept
-{
-    array_portable<lower, Fma::instruction>(p, n, a, b, x);
-}
-
-template <bool lower> void array_own(const double *p, size_t n, double a, double b, double *x) noexcept
-{
-    array_portable<lower, Fma::own>(p, n, a, b, x);
-}
-
-#endif
-
-#if VQR_RUN_TIME_CHOICE && VQR_X86
+#if VQR_X86 && defined(__AVX2__)
 
 // Past a few megabytes the output will not stay in cache anyway, and
 // streaming stores write it without first reading each line in, as a
@@ -104,8 +88,7 @@ VQR_KERNEL size_t align_output(const double *p, size_t i, size_t n, double a, do
     return i;
 }
 
-template <bool lower>
-__attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m256d a, __m256d b) noexcept
+template <bool lower> VQR_KERNEL __m256d avx2_step(__m256d v, __m256d a, __m256d b) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
     const __m256d w = _mm256_sub_pd(one, v);
@@ -118,8 +101,7 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL __m256d avx2_step(__m256d v, __m2
 
 // Eight elements a round, in two vectors; the caller finishes the rest.
 template <bool lower, bool stream>
-__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p, size_t rounds, __m256d a,
-                                                                __m256d b, double *x) noexcept
+VQR_KERNEL void avx2_rounds(const double *p, size_t rounds, __m256d a, __m256d b, double *x) noexcept
 {
     for (size_t i = 0; i < 8 * rounds; i += 8) {
         const __m256d r0 = avx2_step<lower>(_mm256_loadu_pd(p + i), a, b);
@@ -135,8 +117,7 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_rounds(const double *p,
 }
 
 template <bool lower>
-__attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_loop(const double *p, size_t n, double a, double b,
-                                                              double *x) noexcept
+VQR_KERNEL void avx2_loop(const double *p, size_t n, double a, double b, double *x) noexcept
 {
     const __m256d va = _mm256_set1_pd(a), vb = _mm256_set1_pd(b);
     size_t i = 0;
@@ -156,8 +137,7 @@ __attribute__((target("avx2,fma"))) VQR_KERNEL void avx2_loop(const double *p, s
         x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
 }
 
-template <bool lower>
-__attribute__((target("avx512f"))) VQR_KERNEL __m512d avx512_step(__m512d v, __m512d a, __m512d b) noexcept
+template <bool lower> VQR_KERNEL __m512d avx512_step(__m512d v, __m512d a, __m512d b) noexcept
 {
     const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
     const __m512d w = _mm512_sub_pd(one, v);
@@ -170,8 +150,7 @@ __attribute__((target("avx512f"))) VQR_KERNEL __m512d avx512_step(__m512d v, __m
 
 // Sixteen elements a round, in two vectors; the caller finishes the rest.
 template <bool lower, bool stream>
-__attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p, size_t rounds, __m512d a,
-                                                                 __m512d b, double *x) noexcept
+VQR_KERNEL void avx512_rounds(const double *p, size_t rounds, __m512d a, __m512d b, double *x) noexcept
 {
     for (size_t i = 0; i < 16 * rounds; i += 16) {
         const __m512d r0 = avx512_step<lower>(_mm512_loadu_pd(p + i), a, b);
@@ -187,8 +166,7 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_rounds(const double *p
 }
 
 template <bool lower>
-__attribute__((target("avx512f"))) VQR_KERNEL void avx512_loop(const double *p, size_t n, double a, double b,
-                                                               double *x) noexcept
+VQR_KERNEL void avx512_loop(const double *p, size_t n, double a, double b, double *x) noexcept
 {
     const __m512d va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b);
     size_t i = 0;
@@ -208,9 +186,7 @@ __attribute__((target("avx512f"))) VQR_KERNEL void avx512_loop(const double *p, 
         x[i] = quantile<lower, Fma::instruction>(p[i], a, b);
 }
 
-template <bool lower>
-__attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, double a, double b,
-                                                    double *x) noexcept
+template <bool lower> void array_avx2(const double *p, size_t n, double a, double b, double *x) noexcept
 {
     const Unflushed scope(Environment::read());
     keep(a);
@@ -221,9 +197,7 @@ __attribute__((target("avx2,fma"))) void array_avx2(const double *p, size_t n, d
         each_quantile<lower, Fma::instruction>(p, n, a, b, x);
 }
 
-template <bool lower>
-__attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, double a, double b,
-                                                     double *x) noexcept
+template <bool lower> void array_avx512(const double *p, size_t n, double a, double b, double *x) noexcept
 {
     const Unflushed scope(Environment::read());
     keep(a);
@@ -232,36 +206,6 @@ __attribute__((target("avx512f"))) void array_avx512(const double *p, size_t n, 
         avx512_loop<lower>(p, n, a, b, x);
     else
         each_quantile<lower, Fma::instruction>(p, n, a, b, x);
-}
-
-#endif
-
-#if VQR_RUN_TIME_CHOICE
-
-template <bool lower> VQR_UNINSTRUMENTED Array *choose_array(unsigned long hwcap)
-{
-    const Cpu cpu = cpu_features(hwcap);
-#if VQR_X86
-    if (cpu.avx512f)
-        return array_avx512<lower>;
-    if (cpu.avx2 && cpu.fma)
-        return array_avx2<lower>;
-#endif
-    return cpu.fma ? array_fma<lower> : array_own<lower>;
-}
-
-#endif
-
-#if !VQR_IFUNC
-
-// The exported function's body, where no ifunc binds it to a build.
-template <bool lower> VQR_KERNEL void array(const double *p, size_t n, double a, double b, double *x) noexcept
-{
-#if VQR_RUN_TIME_CHOICE
-    Once<Array>::Chosen<choose_array<lower>>::call(p, n, a, b, x);
-#else
-    array_portable<lower, baseline_fma>(p, n, a, b, x);
-#endif
 }
 
 #endif

@@ -1,28 +1,119 @@
-# The functions compute with the processor's fused multiply-add instruction
-# and call no fma routine. Run with -DOBJDUMP= -DLIBRARY= and -DFUNCTIONS=, a
-# list of regular expressions for the names as objdump -C prints them (GNU
-# and LLVM objdump demangle template arguments differently).
-execute_process(COMMAND "${OBJDUMP}" -d -C --no-show-raw-insn "${LIBRARY}"
+# The builds compute with the processor's fused multiply-add instruction
+# and call no fma routine. Run with -DOBJDUMP= -DLIBRARY=, -DFUSED=, the
+# builds every function of which must hold a fused multiply-add, -DPACKED=,
+# those whose array forms must hold a packed one, and -DEXPORTED=, the
+# exported functions that are the one build's scalar forms where there is
+# one. A function of build B is its entry, vqr_B_NAME or vqr_B_NAME_array
+# (distributions/builds.h), with what the entry calls or jumps to directly,
+# and what that calls, in the same object: the kernels that the compiler
+# left out of line.
+cmake_minimum_required(VERSION 3.21)
+
+execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${LIBRARY}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
 endif()
 
-foreach(function IN LISTS FUNCTIONS)
-  string(REGEX MATCH "\n[0-9a-f]+ [^\n]*${function}[^\n]*:\n([^\n]+\n)+" body "${listing}")
-  if(NOT body)
-    message(FATAL_ERROR "${function} not found in the disassembly of ${LIBRARY}")
-  endif()
-  # The fused multiply-adds and their negated and subtracting forms: on
-  # PowerPC and 64-bit Arm f[n]madd and f[n]msub (and fmla/fmls, VSX's
-  # xs/xv[n]madd/msub), on RISC-V the same with .d, on 32-bit Arm
-  # vf[n]ma/vf[n]ms.f64, on z/Architecture madbr/msdbr and the vector
-  # (w)vf[n]ma/msdb, on x86 vf[n]madd/vf[n]msub...
-  if(NOT body MATCHES "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[as]\\.f64|vfn?m(add|sub)[0-9]+[sp]d|m[as]dbr?|w?vfn?m[as]db|wfn?m[as]db)[ \t]")
-    message(FATAL_ERROR "${function} has no fused multiply-add instruction:\n${body}")
-  endif()
-  if(body MATCHES "<fma(@plt)?>")
-    message(FATAL_ERROR "${function} calls fma:\n${body}")
-  endif()
-  message(STATUS "${body}")
+# The fused multiply-adds and their negated and subtracting forms: on
+# PowerPC and 64-bit Arm f[n]madd and f[n]msub (and fmla/fmls, VSX's
+# xs/xv[n]madd/msub), on RISC-V the same with .d, on 32-bit Arm
+# vf[n]ma/vf[n]ms.f64, on z/Architecture madbr/msdbr and the vector
+# (w)vf[n]ma/msdb, on x86 vf[n]madd/vf[n]msub...
+set(fused "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[as]\\.f64|vfn?m(add|sub)[0-9]+[sp]d|m[as]dbr?|w?vfn?m[as]db|wfn?m[as]db)[ \t]")
+# ...and those on more than one double at once: x86's on ymm and zmm
+# registers, 64-bit Arm's fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
+set(packed "[ \t](vfn?m(add|sub)[0-9]+pd[ \t][^\n]*%[yz]mm|fml[as][ \t]+v[0-9]+\\.2d|(xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t])")
+
+# One object at a time (an archive has several), each function as "address
+# name body" in a variable named by the object and the address. The
+# listing is made safe to hold in a CMake list first.
+string(REGEX REPLACE "[;\\[\\]]" "," listing "${listing}")
+string(REGEX REPLACE "\n[^\n]*:[ \t]+file format [^\n]*\n" ";" objects "${listing}")
+set(entries)
+set(object 0)
+foreach(text IN LISTS objects)
+  math(EXPR object "${object} + 1")
+  string(REGEX MATCHALL "[0-9a-f]+ <[^>\n]+>:\n([^\n]+\n)*" functions "${text}")
+  foreach(function IN LISTS functions)
+    string(REGEX MATCH "^0*([0-9a-f]+) <([^>\n]+)>:" _ "${function}")
+    set(address "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set("code_${object}_${address}" "${function}")
+    if(name MATCHES "^vqr_[A-Za-z0-9_]+$")
+      list(APPEND entries "${object}:${address}:${name}")
+    endif()
+  endforeach()
 endforeach()
+
+# The entry's code with what it reaches, into the variable reached.
+function(reach object address)
+  set(seen ${address})
+  set(pending ${address})
+  set(text)
+  while(pending)
+    list(POP_FRONT pending at)
+    string(APPEND text "${code_${object}_${at}}")
+    string(REGEX MATCHALL "[ \t](0x)?0*[0-9a-f]+ <[^>+\n]+>\n" targets "${code_${object}_${at}}")
+    foreach(target IN LISTS targets)
+      string(REGEX MATCH "[ \t](0x)?0*([0-9a-f]+) <" _ "${target}")
+      set(to "${CMAKE_MATCH_2}")
+      if(NOT to IN_LIST seen AND DEFINED "code_${object}_${to}")
+        list(APPEND seen ${to})
+        list(APPEND pending ${to})
+      endif()
+    endforeach()
+  endwhile()
+  set(reached "${text}" PARENT_SCOPE)
+endfunction()
+
+set(failures)
+foreach(group IN LISTS FUSED ITEMS exported)
+  set(count_${group} 0)
+endforeach()
+foreach(entry IN LISTS entries)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 2 name)
+  set(group)
+  foreach(build IN LISTS FUSED)
+    if(name MATCHES "^vqr_${build}_")
+      set(group ${build})
+    endif()
+  endforeach()
+  if(name IN_LIST EXPORTED)
+    set(group exported)
+  elseif(NOT group)
+    continue()
+  endif()
+  math(EXPR count_${group} "${count_${group}} + 1")
+  list(GET entry 0 object)
+  list(GET entry 1 address)
+  reach(${object} ${address})
+  set(want "${fused}")
+  set(kind "fused multiply-add")
+  if(group IN_LIST PACKED AND name MATCHES "_array$")
+    set(want "${packed}")
+    set(kind "packed fused multiply-add")
+  endif()
+  if(reached MATCHES "<fma(@plt)?>")
+    list(APPEND failures "${name} calls fma")
+  elseif(NOT reached MATCHES "${want}")
+    list(APPEND failures "${name} has no ${kind} instruction")
+  else()
+    string(STRIP "${CMAKE_MATCH_0}" instruction)
+    message(STATUS "${name}: ${instruction}")
+  endif()
+endforeach()
+foreach(group IN LISTS FUSED)
+  if(count_${group} EQUAL 0)
+    list(APPEND failures "no function of the ${group} build in ${LIBRARY}")
+  endif()
+endforeach()
+list(LENGTH EXPORTED count)
+if(NOT count_exported EQUAL count)
+  list(APPEND failures "${count_exported} of the ${count} functions ${EXPORTED} in ${LIBRARY}")
+endif()
+if(failures)
+  list(JOIN failures "\n" failures)
+  message(FATAL_ERROR "${failures}")
+endif()

@@ -1,0 +1,58 @@
+# The builds of vqr's functions (distributions/builds.h): the same sources
+# compiled once per instruction set that the library carries, each with
+# the flags below added to the target's own and to the floating-point
+# contract (StrictFloatingPoint.cmake). distributions/platform.h says which
+# there are: where the target's baseline has no fused multiply-add but
+# processors of its family may (VQR_RUN_TIME_CHOICE), builds for those,
+# chosen among at run time (distributions/builds.cpp); elsewhere one.
+#
+#   baseline  the target's own flags: the library's fma where it has none
+#   fma       x86 with FMA (Haswell on), 32-bit Arm with VFPv4
+#   avx2      x86 with AVX2 and FMA: array forms only
+#   avx512    x86 with AVX-512F: array forms only
+#
+# VQR_BUILDS lists them, VQR_FMA_INSTRUCTION, VQR_RUN_TIME_CHOICE and
+# VQR_X86 are platform.h's answers for the target.
+
+include(CheckCXXSourceCompiles)
+foreach(fact IN ITEMS VQR_FMA_INSTRUCTION VQR_RUN_TIME_CHOICE VQR_X86)
+  check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/platform.h\"
+#if !${fact}
+#error
+#endif
+int main() {}" ${fact})
+endforeach()
+
+# The builds, and those with scalar forms of their own: where there is one
+# build, the exported functions are its scalar forms (entry_points.cpp).
+set(VQR_BUILDS baseline)
+set(vqr_scalar_builds)
+if(VQR_RUN_TIME_CHOICE AND VQR_X86)
+  list(APPEND VQR_BUILDS fma avx2 avx512)
+  set(vqr_scalar_builds baseline fma)
+  set(vqr_build_flags_fma -mfma)
+  set(vqr_build_flags_avx2 -mavx2 -mfma)
+  set(vqr_build_flags_avx512 -mavx512f)
+elseif(VQR_RUN_TIME_CHOICE)
+  list(APPEND VQR_BUILDS fma)
+  set(vqr_scalar_builds baseline fma)
+  set(vqr_build_flags_fma -mfpu=vfpv4-d16)
+endif()
+
+# vqr_add_builds(var scalar-source array-source): an object library
+# vqr_build_<name> for each build, its name in var; the caller gives them
+# the properties of the library's code.
+function(vqr_add_builds var scalar array)
+  set(targets)
+  foreach(build IN LISTS VQR_BUILDS)
+    set(sources ${array})
+    if(build IN_LIST vqr_scalar_builds)
+      list(PREPEND sources ${scalar})
+    endif()
+    add_library(vqr_build_${build} OBJECT ${sources})
+    target_compile_definitions(vqr_build_${build} PRIVATE VQR_BUILD=${build} VQR_BUILD_${build})
+    target_compile_options(vqr_build_${build} PRIVATE ${vqr_build_flags_${build}})
+    list(APPEND targets vqr_build_${build})
+  endforeach()
+  set(${var} ${targets} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,23 @@
+// The CDFs' rare paths, out of line: the exact sign of a residual, and the
+// rounding of a quotient that lies within a hair of a rounding boundary
+// (cdf.h). Each build with scalar forms defines them (scalar_build.cpp),
+// with its kind of fma: the baseline's, and where the processors of the
+// family may have one the baseline lacks, the fma build's.
+#ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
+#define VQR_DISTRIBUTIONS_RARE_PATHS_H
+
+#include "exact_quotient.h"
+#include "platform.h"
+
+#define VQR_RARE_PATHS(build)                                                                                \
+    extern "C" int vqr_##build##_residual_sign(double u, double v, double s, double t, double c,             \
+                                               double half) noexcept;                                        \
+    extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
+                                                        double high) noexcept;
+VQR_RARE_PATHS(baseline)
+#if VQR_RUN_TIME_CHOICE
+VQR_RARE_PATHS(fma)
+#endif
+#undef VQR_RARE_PATHS
+
+#endif
