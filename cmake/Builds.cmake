@@ -14,14 +14,24 @@
 # VQR_BUILDS lists them, VQR_FMA_INSTRUCTION, VQR_RUN_TIME_CHOICE and
 # VQR_X86 are platform.h's answers for the target.
 
+# Asked at every configure, for flags may have changed since, and with the
+# library's floating-point options: on 32-bit x86, platform.h wants SSE2
+# arithmetic.
 include(CheckCXXSourceCompiles)
-foreach(fact IN ITEMS VQR_FMA_INSTRUCTION VQR_RUN_TIME_CHOICE VQR_X86)
-  check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/platform.h\"
+function(vqr_platform_facts)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    string(JOIN " " CMAKE_REQUIRED_FLAGS ${vqr_strict_fp_gnu})
+  endif()
+  foreach(fact IN ITEMS VQR_FMA_INSTRUCTION VQR_RUN_TIME_CHOICE VQR_X86)
+    unset(${fact} CACHE)
+    check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/platform.h\"
 #if !${fact}
 #error
 #endif
 int main() {}" ${fact})
-endforeach()
+  endforeach()
+endfunction()
+vqr_platform_facts()
 
 # The builds, and those with scalar forms of their own: where there is one
 # build, the exported functions are its scalar forms (entry_points.cpp).

@@ -13,15 +13,4 @@ VQR_FUNCTIONS(VQR_SCALAR)
 #define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_ENTRY(name),
 extern "C" vqr_scalar *const VQR_TABLE(scalar)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};
 
-// The CDFs' rare paths (rare_paths.h), once per build of the scalar forms.
-extern "C" int VQR_ENTRY(residual_sign)(double u, double v, double s, double t, double c,
-                                        double half) noexcept
-{
-    return kernels::residual_sign<kernels::baseline_fma>(u, v, s, t, c, half);
-}
-
-extern "C" ::vqr::Rounded VQR_ENTRY(near_boundary)(double u, double v, double s, double t, double low,
-                                                   double high) noexcept
-{
-    return kernels::quotient_near_boundary<kernels::baseline_fma>(u, v, s, t, low, high);
-}
+VQR_RARE_PATHS_OF(VQR_BUILD)
