@@ -49,15 +49,18 @@ elseif(VQR_RUN_TIME_CHOICE)
   set(vqr_build_flags_fma -mfpu=vfpv4-d16)
 endif()
 
-# vqr_add_builds(var scalar-source array-source): an object library
-# vqr_build_<name> for each build, its name in var; the caller gives them
-# the properties of the library's code.
-function(vqr_add_builds var scalar array)
+# vqr_add_builds(var scalar-source array-source rare-source): an object
+# library vqr_build_<name> for each build, its name in var; the caller
+# gives them the properties of the library's code. The rare paths go with
+# the scalar forms, and where there is one build, into it.
+function(vqr_add_builds var scalar array rare)
   set(targets)
   foreach(build IN LISTS VQR_BUILDS)
     set(sources ${array})
     if(build IN_LIST vqr_scalar_builds)
-      list(PREPEND sources ${scalar})
+      list(PREPEND sources ${scalar} ${rare})
+    elseif(NOT vqr_scalar_builds)
+      list(PREPEND sources ${rare})
     endif()
     add_library(vqr_build_${build} OBJECT ${sources})
     target_compile_definitions(vqr_build_${build} PRIVATE VQR_BUILD=${build} VQR_BUILD_${build})

@@ -41,18 +41,4 @@ namespace kernels = vqr;
 #define VQR_ENTRY(name) VQR_NAMED(vqr_, VQR_BUILD, _##name)
 #define VQR_TABLE(form) VQR_NAMED(vqr_##form, _, VQR_BUILD)
 
-// The CDFs' rare paths (rare_paths.h) of build B, where it has scalar forms.
-#define VQR_RARE_PATHS_OF(build) VQR_RARE_PATHS_OF_(build)
-#define VQR_RARE_PATHS_OF_(build)                                                                            \
-    extern "C" int vqr_##build##_residual_sign(double u, double v, double s, double t, double c,             \
-                                               double half) noexcept                                         \
-    {                                                                                                        \
-        return kernels::residual_sign<kernels::baseline_fma>(u, v, s, t, c, half);                           \
-    }                                                                                                        \
-    extern "C" ::vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t,            \
-                                                          double low, double high) noexcept                  \
-    {                                                                                                        \
-        return kernels::quotient_near_boundary<kernels::baseline_fma>(u, v, s, t, low, high);                \
-    }
-
 #endif

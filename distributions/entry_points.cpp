@@ -93,8 +93,6 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
         vqr_baseline_##name##_array(arg, n, a, b, out);                                                      \
     }
 
-VQR_RARE_PATHS_OF(baseline)
-
 #endif
 
 VQR_FUNCTIONS(VQR_SCALAR)

@@ -1,8 +1,9 @@
 // The CDFs' rare paths, out of line: the exact sign of a residual, and the
 // rounding of a quotient that lies within a hair of a rounding boundary
-// (cdf.h). Each build with scalar forms defines them (scalar_build.cpp),
-// with its kind of fma: the baseline's, and where the processors of the
-// family may have one the baseline lacks, the fma build's.
+// (cdf.h). rare_paths.cpp defines them in each build with scalar forms, or
+// the one build there is, with its kind of fma: the baseline's, and where
+// the processors of the family may have one the baseline lacks, the fma
+// build's.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 

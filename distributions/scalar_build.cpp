@@ -12,5 +12,3 @@ VQR_FUNCTIONS(VQR_SCALAR)
 
 #define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_ENTRY(name),
 extern "C" vqr_scalar *const VQR_TABLE(scalar)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};
-
-VQR_RARE_PATHS_OF(VQR_BUILD)
