@@ -39,7 +39,8 @@ VQR_KERNEL int each_scalar(const double *x, size_t n, double a, double b, double
 // each vector and the index of its first lane, and returns the result;
 // the padded lanes are not stored.
 template <class H, class Body>
-VQR_KERNEL void vectors(const double *x, size_t n, double *out, double pad, Body body) noexcept
+VQR_KERNEL void vectors(const double *x, size_t n, double *out, double pad, Body body,
+                        bool stream = false) noexcept
 {
     constexpr size_t w = H::width;
     double in[w], r[w];
@@ -49,10 +50,16 @@ VQR_KERNEL void vectors(const double *x, size_t n, double *out, double pad, Body
         if (!whole)
             for (size_t j = 0; j < w; ++j)
                 in[j] = i + j < n ? x[i + j] : pad;
-        H::store(whole ? out + i : r, body(i, H::load(whole ? x + i : in)));
-        if (!whole)
+        const typename H::V v = body(i, H::load(whole ? x + i : in));
+        if (!whole) {
+            H::store(r, v);
             for (size_t j = 0; i + j < n; ++j)
                 out[i + j] = r[j];
+        } else if (stream && reinterpret_cast<uintptr_t>(out + i) % sizeof r == 0) {
+            H::stream(out + i, v);
+        } else {
+            H::store(out + i, v);
+        }
     }
 }
 
@@ -217,11 +224,16 @@ VQR_KERNEL size_t scalar_block(const double *x, size_t i, size_t n, Redo &redo) 
 //
 // Nothing underflows: lanes with 0 < s < least (2^-939, and 2^-939 D for
 // D > 1) are redone, so that N and q exceed 2^-940 and u(y) u(D) 2^-1074.
+// The numerator's kinds: with Knuth's two-sum, and with lanes whose s may
+// be too small.
+constexpr int knuth = 1, tiny = 2;
+
 template <class H> struct FastCdf {
     using V = typename H::V;
     V lo, hi, d, rh, rl, rl_below, rl_above, least, guard;
     double pad;
-    bool from_lo, knuth;
+    bool from_lo;
+    int kind;
 
     static constexpr double shift = 0x1p-94, smallest = 0x1p-939;
 
@@ -247,7 +259,6 @@ template <class H> struct FastCdf {
         const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
         const bool multiple =
             (bits << 1) == 0 || ulp_exponent(bound) + __builtin_ctzll(significand) >= ulp_exponent(largest);
-        knuth = !(magnitude(bound) >= largest || multiple);
         const double inverse = 1 / width;
         const double tail = fused<H::fma_kind>(-inverse, width, 1) * inverse;
         pad = l;
@@ -258,7 +269,11 @@ template <class H> struct FastCdf {
         rl = H::splat(tail);
         rl_below = H::splat(tail - shift * inverse);
         rl_above = H::splat(tail + shift * inverse);
-        least = H::splat(width > 1 ? width * smallest : smallest);
+        // Unless the bound is 0 or tiny, s >= ulp(bound) / 2 for x != bound.
+        const double least_s = width > 1 ? width * smallest : smallest;
+        kind = (magnitude(bound) >= largest || multiple ? 0 : knuth) |
+               (magnitude(bound) >= 0x1p54 * least_s ? 0 : tiny);
+        least = H::splat(least_s);
         guard = H::splat(double_of(static_cast<uint64_t>(field_of(width) - 51) << 52));
         return true;
     }
@@ -266,7 +281,7 @@ template <class H> struct FastCdf {
 
 // One vector of the fast loop: hard marks the lanes to redo (NaN x, or s
 // too small); with check, inexact gathers the lanes known to be inexact.
-template <class H, bool from_lo, Mode mode, bool knuth, bool check>
+template <class H, bool from_lo, Mode mode, int kind, bool check>
 VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typename H::M &hard,
                                    typename H::M &inexact) noexcept
 {
@@ -277,13 +292,15 @@ VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typenam
     const V u = from_lo ? xc : k.hi, w = from_lo ? k.lo : xc;
     const V s = H::sub_rn(u, w);
     V t;
-    if (!knuth) {
+    if (!(kind & knuth)) {
         t = from_lo ? H::sub_rn(H::add_rn(s, k.lo), xc) : H::add_rn(xc, H::sub_rn(s, k.hi));
     } else {
         const V bb = H::sub_rn(s, u);
         t = H::sub_rn(H::add_rn(w, bb), H::sub_rn(u, H::sub_rn(s, bb)));
     }
-    hard = H::or_(H::unordered(v, v), H::and_(H::lt(zero, s), H::lt(s, k.least)));
+    hard = H::unordered(v, v);
+    if (kind & tiny)
+        hard = H::or_(hard, H::and_(H::lt(zero, s), H::lt(s, k.least)));
     if (mode != Mode::nearest) {
         const V y = H::fma_rn(s, k.rh, H::fnma_rn(t, k.rh, H::mul_rn(s, k.rl)));
         const V r = H::fnma_rn(y, k.d, s);
@@ -313,30 +330,39 @@ VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typenam
 // Blocks of the fast loop from element i, until one leaves lanes to redo
 // or the array ends; returns where it stopped. Where the helper cannot
 // round each operation to nearest itself, the mode is nearest meanwhile.
-template <class H, bool from_lo, Mode mode, bool knuth>
-VQR_KERNEL size_t fast_blocks(const FastCdf<H> &k, const double *x, size_t i, size_t n, double *out,
-                              Redo &redo, bool &inexact) noexcept
+template <class H, bool from_lo, Mode mode, int kind>
+VQR_KERNEL size_t fast_blocks(const FastCdf<H> &constants, const double *x, size_t i, size_t n, double *out,
+                              Redo &redo, bool &inexact, bool stream) noexcept
 {
     using V = typename H::V;
     using M = typename H::M;
+    const FastCdf<H> k = constants; // not aliased by out
     const auto blocks = [&]() noexcept VQR_LAMBDA {
         do {
-            const size_t m = n - i < block ? n - i : block;
+            // Blocks after the first end on the vectors' alignment.
+            const size_t skew = reinterpret_cast<uintptr_t>(out + i) / sizeof(double) % H::width;
+            const size_t m = n - i < block - skew ? n - i : block - skew;
             M seen = H::none();
             if (inexact) {
-                vectors<H>(x + i, m, out + i, k.pad, [&](size_t j, V v) VQR_LAMBDA {
-                    M hard;
-                    const V r = fast_step<H, from_lo, mode, knuth, false>(k, v, hard, seen);
-                    redo.keep<H>(hard, v, i + j);
-                    return r;
-                });
+                vectors<H>(
+                    x + i, m, out + i, k.pad,
+                    [&](size_t j, V v) VQR_LAMBDA {
+                        M hard;
+                        const V r = fast_step<H, from_lo, mode, kind, false>(k, v, hard, seen);
+                        redo.keep<H>(hard, v, i + j);
+                        return r;
+                    },
+                    stream);
             } else {
-                vectors<H>(x + i, m, out + i, k.pad, [&](size_t j, V v) VQR_LAMBDA {
-                    M hard;
-                    const V r = fast_step<H, from_lo, mode, knuth, true>(k, v, hard, seen);
-                    redo.keep<H>(hard, v, i + j);
-                    return r;
-                });
+                vectors<H>(
+                    x + i, m, out + i, k.pad,
+                    [&](size_t j, V v) VQR_LAMBDA {
+                        M hard;
+                        const V r = fast_step<H, from_lo, mode, kind, true>(k, v, hard, seen);
+                        redo.keep<H>(hard, v, i + j);
+                        return r;
+                    },
+                    stream);
                 inexact = H::any(seen);
             }
             i += m;
@@ -355,47 +381,56 @@ VQR_KERNEL size_t fast_blocks(const FastCdf<H> &k, const double *x, size_t i, si
 
 // Where the helper's instructions are the translation unit's own, the
 // loops are compiled once, not inlined into each entry.
-template <class H, bool from_lo, Mode mode, bool knuth>
+template <class H, bool from_lo, Mode mode, int kind>
 __attribute__((noinline)) size_t fast_blocks_outlined(const FastCdf<H> &k, const double *x, size_t i,
-                                                      size_t n, double *out, Redo &redo,
-                                                      bool &inexact) noexcept
+                                                      size_t n, double *out, Redo &redo, bool &inexact,
+                                                      bool stream) noexcept
 {
-    return fast_blocks<H, from_lo, mode, knuth>(k, x, i, n, out, redo, inexact);
+    return fast_blocks<H, from_lo, mode, kind>(k, x, i, n, out, redo, inexact, stream);
 }
 
-template <class H, bool from_lo, Mode mode, bool knuth>
+template <class H, bool from_lo, Mode mode, int kind>
 VQR_KERNEL size_t fast_pass(const FastCdf<H> &k, const double *x, size_t i, size_t n, double *out, Redo &redo,
-                            bool &inexact) noexcept
+                            bool &inexact, bool stream) noexcept
 {
     if constexpr (H::outlined)
-        return fast_blocks_outlined<H, from_lo, mode, knuth>(k, x, i, n, out, redo, inexact);
+        return fast_blocks_outlined<H, from_lo, mode, kind>(k, x, i, n, out, redo, inexact, stream);
     else
-        return fast_blocks<H, from_lo, mode, knuth>(k, x, i, n, out, redo, inexact);
+        return fast_blocks<H, from_lo, mode, kind>(k, x, i, n, out, redo, inexact, stream);
 }
 
-template <class H, bool from_lo, bool knuth>
+template <class H, bool from_lo, int kind>
 VQR_KERNEL size_t fast_modes(const FastCdf<H> &k, Mode mode, const double *x, size_t i, size_t n, double *out,
-                             Redo &redo, bool &inexact) noexcept
+                             Redo &redo, bool &inexact, bool stream) noexcept
 {
     switch (mode) {
     case Mode::nearest:
-        return fast_pass<H, from_lo, Mode::nearest, knuth>(k, x, i, n, out, redo, inexact);
+        return fast_pass<H, from_lo, Mode::nearest, kind>(k, x, i, n, out, redo, inexact, stream);
     case Mode::upward:
-        return fast_pass<H, from_lo, Mode::upward, knuth>(k, x, i, n, out, redo, inexact);
+        return fast_pass<H, from_lo, Mode::upward, kind>(k, x, i, n, out, redo, inexact, stream);
     default:
-        return fast_pass<H, from_lo, Mode::downward, knuth>(k, x, i, n, out, redo, inexact);
+        return fast_pass<H, from_lo, Mode::downward, kind>(k, x, i, n, out, redo, inexact, stream);
     }
 }
 
 template <class H>
 VQR_KERNEL size_t fast_from(const FastCdf<H> &k, Mode mode, const double *x, size_t i, size_t n, double *out,
-                            Redo &redo, bool &inexact) noexcept
+                            Redo &redo, bool &inexact, bool stream) noexcept
 {
-    if (k.from_lo)
-        return k.knuth ? fast_modes<H, true, true>(k, mode, x, i, n, out, redo, inexact)
-                       : fast_modes<H, true, false>(k, mode, x, i, n, out, redo, inexact);
-    return k.knuth ? fast_modes<H, false, true>(k, mode, x, i, n, out, redo, inexact)
-                   : fast_modes<H, false, false>(k, mode, x, i, n, out, redo, inexact);
+    switch (k.kind) {
+    case 0:
+        return k.from_lo ? fast_modes<H, true, 0>(k, mode, x, i, n, out, redo, inexact, stream)
+                         : fast_modes<H, false, 0>(k, mode, x, i, n, out, redo, inexact, stream);
+    case knuth:
+        return k.from_lo ? fast_modes<H, true, knuth>(k, mode, x, i, n, out, redo, inexact, stream)
+                         : fast_modes<H, false, knuth>(k, mode, x, i, n, out, redo, inexact, stream);
+    case tiny:
+        return k.from_lo ? fast_modes<H, true, tiny>(k, mode, x, i, n, out, redo, inexact, stream)
+                         : fast_modes<H, false, tiny>(k, mode, x, i, n, out, redo, inexact, stream);
+    default:
+        return k.from_lo ? fast_modes<H, true, knuth | tiny>(k, mode, x, i, n, out, redo, inexact, stream)
+                         : fast_modes<H, false, knuth | tiny>(k, mode, x, i, n, out, redo, inexact, stream);
+    }
 }
 
 // The CDFs' loop: the fast one where it applies and the helper has a
@@ -415,15 +450,19 @@ template <class H, bool lower> struct CdfLoop {
         Redo redo;
         int flags = 0;
         bool inexact = false;
+        // Past a few megabytes, written with streaming stores (not in place).
+        const bool stream = H::streams && n >= stream_from && out != x;
         for (size_t i = 0; i < n;) {
             if (path == fast)
-                i = fast_from(k, mode, x, i, n, out, redo, inexact);
+                i = fast_from(k, mode, x, i, n, out, redo, inexact, stream);
             else if (path == general)
                 i = general_block(g, x, i, n, pad, out, redo, inexact);
             else
                 i = scalar_block(x, i, n, redo);
             flags |= redo.run<lower, H::fma_kind>(a, b, out);
         }
+        if (stream)
+            H::stream_end();
         return flags | (inexact ? FE_INEXACT : 0);
     }
 };

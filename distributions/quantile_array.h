@@ -42,11 +42,6 @@ VQR_KERNEL typename H::V quantile_step(typename H::V p, typename H::V a, typenam
     return H::select(H::eq(p, lower ? one : zero), b, H::select(H::eq(p, lower ? zero : one), a, r));
 }
 
-// Past a few megabytes the output will not stay in cache anyway, and
-// streaming stores write it without first reading each line in, as a
-// large memcpy does. In place the lines have been read already.
-constexpr size_t stream_from = size_t(1) << 19;
-
 // Two vectors a round; the caller finishes the rest.
 template <class H, bool lower, bool stream>
 VQR_KERNEL void quantile_rounds(const double *p, size_t rounds, typename H::V a, typename H::V b,

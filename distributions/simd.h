@@ -11,6 +11,8 @@
 #ifndef VQR_DISTRIBUTIONS_SIMD_H
 #define VQR_DISTRIBUTIONS_SIMD_H
 
+#include <stddef.h>
+
 #include "fma.h"
 #include "simd/portable.h"
 
@@ -43,5 +45,14 @@ using Native = Portable<baseline_fma>;
 #endif
 
 } // namespace vqr::simd
+
+namespace vqr {
+
+// Past a few megabytes the output will not stay in cache anyway, and
+// streaming stores write it without first reading each line in, as a
+// large memcpy does. In place the lines have been read already.
+constexpr size_t stream_from = size_t(1) << 19;
+
+} // namespace vqr
 
 #endif
