@@ -12,6 +12,7 @@
 #define MATHLIB_STANDALONE
 #include <Rmath.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,12 @@
 #include <vector>
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
+#if defined(VQR_BENCH_BUILDS)
+extern "C" void vqr_bench_P_array_avx2(const double *x, std::size_t n, double a, double b,
+                                       double *out) noexcept;
+extern "C" void vqr_bench_P_array_avx512(const double *x, std::size_t n, double a, double b,
+                                         double *out) noexcept;
+#endif
 
 namespace {
 
@@ -272,6 +279,62 @@ void R_dunif(benchmark::State &state)
     });
 }
 
+// The array CDFs in each rounding mode, set around the timed loop, and on
+// x86 each build of the library's loop, whatever this processor would
+// choose.
+template <int mode, class F> void in_mode(benchmark::State &state, F f)
+{
+    const int caller = std::fegetround();
+    std::fesetround(mode);
+    cdf_throughput(state, f);
+    std::fesetround(caller);
+}
+void P_array_downward(benchmark::State &state)
+{
+    in_mode<FE_DOWNWARD>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_P_array(v, n, a, b, x); });
+}
+void P_array_upward(benchmark::State &state)
+{
+    in_mode<FE_UPWARD>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_P_array(v, n, a, b, x); });
+}
+void Q_array_toward_zero(benchmark::State &state)
+{
+    in_mode<FE_TOWARDZERO>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_Q_array(v, n, a, b, x); });
+}
+#if defined(VQR_BENCH_BUILDS)
+void P_array_avx2(benchmark::State &state)
+{
+    in_mode<FE_TONEAREST>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_bench_P_array_avx2(v, n, a, b, x); });
+}
+void P_array_avx2_downward(benchmark::State &state)
+{
+    in_mode<FE_DOWNWARD>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_bench_P_array_avx2(v, n, a, b, x); });
+}
+void P_array_avx512(benchmark::State &state)
+{
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    in_mode<FE_TONEAREST>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_bench_P_array_avx512(v, n, a, b, x); });
+}
+void P_array_avx512_downward(benchmark::State &state)
+{
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    in_mode<FE_DOWNWARD>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_bench_P_array_avx512(v, n, a, b, x); });
+}
+#endif
+
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
@@ -303,5 +366,14 @@ BENCHMARK(boost_pdf)->SIZES;
 BENCHMARK(R_punif)->SIZES;
 BENCHMARK(R_punif_upper)->SIZES;
 BENCHMARK(R_dunif)->SIZES;
+BENCHMARK(P_array_downward)->SIZES;
+BENCHMARK(P_array_upward)->SIZES;
+BENCHMARK(Q_array_toward_zero)->SIZES;
+#if defined(VQR_BENCH_BUILDS)
+BENCHMARK(P_array_avx2)->SIZES;
+BENCHMARK(P_array_avx2_downward)->SIZES;
+BENCHMARK(P_array_avx512)->SIZES;
+BENCHMARK(P_array_avx512_downward)->SIZES;
+#endif
 
 BENCHMARK_MAIN();
