@@ -337,7 +337,7 @@ VQR_KERNEL size_t fast_blocks(const FastCdf<H> &constants, const double *x, size
     using V = typename H::V;
     using M = typename H::M;
     const FastCdf<H> k = constants; // not aliased by out
-    const auto blocks = [&]() noexcept VQR_LAMBDA {
+    const auto blocks = [&]() VQR_LAMBDA {
         do {
             // Blocks after the first end on the vectors' alignment.
             const size_t skew = reinterpret_cast<uintptr_t>(out + i) / sizeof(double) % H::width;

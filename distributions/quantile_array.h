@@ -152,7 +152,7 @@ template <bool lower> VQR_KERNEL void array(const double *p, size_t n, double a,
 #if VQR_RUN_TIME_CHOICE
     Once<Array>::Chosen<choose_array<lower>>::call(p, n, a, b, x);
 #else
-    array_portable<lower, baseline_fma>(p, n, a, b, x);
+    array_portable<lower>(p, n, a, b, x);
 #endif
 }
 

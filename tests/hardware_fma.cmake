@@ -9,10 +9,17 @@ if(NOT status EQUAL 0)
 endif()
 
 foreach(function IN LISTS FUNCTIONS)
-  string(REGEX MATCH "\n[0-9a-f]+ [^\n]*${function}[^\n]*:\n([^\n]+\n)+" body "${listing}")
-  if(NOT body)
+  # The body runs to the next empty line (found without a repeated group,
+  # which CMake's regular expressions match by recursion, too deep for a
+  # large function).
+  string(REGEX MATCH "\n[0-9a-f]+ [^\n]*${function}[^\n]*:\n" head "${listing}")
+  if(NOT head)
     message(FATAL_ERROR "${function} not found in the disassembly of ${LIBRARY}")
   endif()
+  string(FIND "${listing}" "${head}" start)
+  string(SUBSTRING "${listing}" ${start} -1 body)
+  string(FIND "${body}" "\n\n" end)
+  string(SUBSTRING "${body}" 0 ${end} body)
   # The fused multiply-adds and their negated and subtracting forms: on
   # PowerPC and 64-bit Arm f[n]madd and f[n]msub (and fmla/fmls, VSX's
   # xs/xv[n]madd/msub), on RISC-V the same with .d, on 32-bit Arm

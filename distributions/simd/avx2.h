@@ -58,7 +58,7 @@ struct Avx2 {
     }
     static VQR_KERNEL V or_bits(V a, uint64_t b)
     {
-        return _mm256_or_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(b)));
+        return _mm256_or_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(b))));
     }
     // The next double toward zero, and away from it, where m is set.
     static VQR_KERNEL V step_down(V a, M m)
