@@ -17,7 +17,7 @@ ROOT = pathlib.Path(__file__).resolve().parent
 
 
 def version():
-    header = (ROOT / "include" / "vqr" / "cdf.h").read_text()
+    header = (ROOT / "include" / "vqr" / "flat.h").read_text()
     return ".".join(re.search(rf"#define VQR_VERSION_{part} (\d+)", header)[1] for part in ("MAJOR", "MINOR", "PATCH"))
 
 

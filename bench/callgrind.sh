@@ -10,7 +10,7 @@ n=${2:-65536}
 count="$build/bench/vqr-count"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for what in empty Pinv Qinv Pinv_array Qinv_array; do
+for what in $("$count" --list); do
     valgrind --tool=callgrind --callgrind-out-file="$out/$what" --toggle-collect="vqr_count_$what" \
         "$count" "$what" "$n" >/dev/null 2>&1
     total=$(sed -n 's/^summary: *//p; s/^totals: *//p' "$out/$what" | head -n 1)

@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+#include "../distributions/functions.h"
+
 extern "C" double vqr_bench_empty(double p, double a, double b);
 #if defined(VQR_BENCH_BUILDS)
 extern "C" void vqr_bench_P_array_avx2(const double *x, std::size_t n, double a, double b,
@@ -72,41 +74,7 @@ template <class G> void latency(benchmark::State &state, G g)
     per_element(state, n);
 }
 
-// Scalar calls through the shared library.
-void Pinv_scalar(benchmark::State &state)
-{
-    throughput(state, [](const double *p, std::size_t n, double *x) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = vqr_cdf_flat_Pinv(p[i], a, b);
-    });
-}
-void Qinv_scalar(benchmark::State &state)
-{
-    throughput(state, [](const double *p, std::size_t n, double *x) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = vqr_cdf_flat_Qinv(p[i], a, b);
-    });
-}
-void Pinv_scalar_latency(benchmark::State &state)
-{
-    latency(state, [](double v) { return vqr_cdf_flat_Pinv(v, 0.25, 0.75); });
-}
-void Qinv_scalar_latency(benchmark::State &state)
-{
-    latency(state, [](double v) { return vqr_cdf_flat_Qinv(v, 0.25, 0.75); });
-}
-
-// The array forms, and in place.
-void Pinv_array(benchmark::State &state)
-{
-    throughput(state,
-               [](const double *p, std::size_t n, double *x) { vqr_cdf_flat_Pinv_array(p, n, a, b, x); });
-}
-void Qinv_array(benchmark::State &state)
-{
-    throughput(state,
-               [](const double *p, std::size_t n, double *x) { vqr_cdf_flat_Qinv_array(p, n, a, b, x); });
-}
+// The array form in place.
 void Pinv_array_in_place(benchmark::State &state)
 {
     throughput(state, [](const double *, std::size_t n, double *x) {
@@ -185,42 +153,33 @@ template <class F> void cdf_throughput(benchmark::State &state, F f)
     });
 }
 
-void P_scalar(benchmark::State &state)
+// Each function of the library's table: its scalar calls through the
+// shared library and its array form, the quantiles on probabilities and the
+// others on x; and the quantiles' latency.
+template <auto scalar, bool quantile> void scalar_calls(benchmark::State &state)
 {
-    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
+    const auto loop = [](const double *v, std::size_t n, double *x) {
         for (std::size_t i = 0; i < n; ++i)
-            x[i] = vqr_cdf_flat_P(v[i], a, b);
-    });
+            x[i] = scalar(v[i], a, b);
+    };
+    if constexpr (quantile)
+        throughput(state, loop);
+    else
+        cdf_throughput(state, loop);
 }
-void Q_scalar(benchmark::State &state)
+template <auto array, bool quantile> void array_form(benchmark::State &state)
 {
-    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = vqr_cdf_flat_Q(v[i], a, b);
-    });
+    const auto loop = [](const double *v, std::size_t n, double *x) { array(v, n, a, b, x); };
+    if constexpr (quantile)
+        throughput(state, loop);
+    else
+        cdf_throughput(state, loop);
 }
-void pdf_scalar(benchmark::State &state)
+template <auto scalar> void scalar_latency(benchmark::State &state)
 {
-    cdf_throughput(state, [](const double *v, std::size_t n, double *x) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = vqr_pdf_flat(v[i], a, b);
-    });
+    latency(state, [](double v) { return scalar(v, 0.25, 0.75); });
 }
-void P_array(benchmark::State &state)
-{
-    cdf_throughput(state,
-                   [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_P_array(v, n, a, b, x); });
-}
-void Q_array(benchmark::State &state)
-{
-    cdf_throughput(state,
-                   [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_Q_array(v, n, a, b, x); });
-}
-void pdf_array(benchmark::State &state)
-{
-    cdf_throughput(state,
-                   [](const double *v, std::size_t n, double *x) { vqr_pdf_flat_array(v, n, a, b, x); });
-}
+
 // The floor: the naive quotient with a branch-free clamp, vectorized for
 // this machine.
 void naive_cdf_loop(benchmark::State &state)
@@ -338,28 +297,28 @@ void P_array_avx512_downward(benchmark::State &state)
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
-BENCHMARK(Pinv_scalar)->SIZES;
-BENCHMARK(Qinv_scalar)->SIZES;
-BENCHMARK(Pinv_scalar_latency)->SIZES;
-BENCHMARK(Qinv_scalar_latency)->SIZES;
-BENCHMARK(Pinv_array)->SIZES;
-BENCHMARK(Qinv_array)->SIZES;
+#define SCALAR(NAME, COMMAND, ARG, ...)                                                                      \
+    BENCHMARK(scalar_calls<vqr_##NAME, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_scalar")->SIZES;
+#define LATENCY(NAME, COMMAND, ARG, ...)                                                                     \
+    [[maybe_unused]] auto *const COMMAND##_latency =                                                         \
+        VQR_TAKES_PROBABILITY(ARG)                                                                           \
+            ? benchmark::RegisterBenchmark(#COMMAND "_scalar_latency", scalar_latency<vqr_##NAME>)->SIZES    \
+            : nullptr;
+#define ARRAY(NAME, COMMAND, ARG, ...)                                                                       \
+    BENCHMARK(array_form<vqr_##NAME##_array, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_array")->SIZES;
+VQR_FUNCTIONS(SCALAR)
+VQR_FUNCTIONS(LATENCY)
+VQR_FUNCTIONS(ARRAY)
 BENCHMARK(Pinv_array_in_place)->SIZES;
 BENCHMARK(empty_call)->SIZES;
 BENCHMARK(empty_call_latency)->SIZES;
 BENCHMARK(memcpy_floor)->SIZES;
 BENCHMARK(fma_loop)->SIZES;
+BENCHMARK(naive_cdf_loop)->SIZES;
 BENCHMARK(boost_quantile)->SIZES;
 BENCHMARK(boost_quantile_complement)->SIZES;
 BENCHMARK(R_qunif)->SIZES;
 BENCHMARK(R_qunif_upper)->SIZES;
-BENCHMARK(P_scalar)->SIZES;
-BENCHMARK(Q_scalar)->SIZES;
-BENCHMARK(pdf_scalar)->SIZES;
-BENCHMARK(P_array)->SIZES;
-BENCHMARK(Q_array)->SIZES;
-BENCHMARK(pdf_array)->SIZES;
-BENCHMARK(naive_cdf_loop)->SIZES;
 BENCHMARK(boost_cdf)->SIZES;
 BENCHMARK(boost_cdf_complement)->SIZES;
 BENCHMARK(boost_pdf)->SIZES;

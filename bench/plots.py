@@ -20,7 +20,9 @@ import matplotlib
 matplotlib.use("svg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests")]
+from functions import FUNCTIONS  # noqa: E402 (the library's table)
 from ratios import IN_CACHE, IN_MEMORY, load  # noqa: E402
 
 plt.rcParams["svg.hashsalt"] = "vqr"
@@ -54,18 +56,20 @@ def accuracy(histogram_csv, out):
     figure.savefig(os.path.join(out, "accuracy.svg"), metadata={"Date": None})
 
 
+def own(quantile):
+    """The rows of the library's functions, quantiles or not: scalar, then array."""
+    commands = [f.command for f in FUNCTIONS if f.quantile == quantile]
+    return [(f"{c}_scalar", f"vqr {c}, scalar") for c in commands] + [(f"{c}_array", f"vqr {c}_array") for c in commands]
+
+
 GROUPS = [
-    ("quantiles", [
-        ("Pinv_scalar", "vqr Pinv, scalar"), ("Qinv_scalar", "vqr Qinv, scalar"),
-        ("Pinv_array", "vqr Pinv_array"), ("Qinv_array", "vqr Qinv_array"),
+    ("quantiles", own(True) + [
         ("empty_call", "floor: empty call"), ("fma_loop", "floor: inline fma loop"),
         ("memcpy_floor", "floor: memcpy"),
         ("boost_quantile", "Boost.Math quantile"), ("boost_quantile_complement", "Boost.Math complement"),
         ("R_qunif", "R qunif"), ("R_qunif_upper", "R qunif, upper"),
     ]),
-    ("CDFs and density", [
-        ("P_scalar", "vqr P, scalar"), ("Q_scalar", "vqr Q, scalar"), ("pdf_scalar", "vqr pdf, scalar"),
-        ("P_array", "vqr P_array"), ("Q_array", "vqr Q_array"), ("pdf_array", "vqr pdf_array"),
+    ("CDFs and density", own(False) + [
         ("empty_call", "floor: empty call"), ("naive_cdf_loop", "floor: naive (x − a)/(b − a)"),
         ("memcpy_floor", "floor: memcpy"),
         ("boost_cdf", "Boost.Math cdf"), ("boost_cdf_complement", "Boost.Math complement"),

@@ -8,9 +8,30 @@ Uses the median of repetitions where there are any. Prints ns per element
 and, for each target, the measured ratio and whether it is met.
 """
 import json
+import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from functions import FUNCTIONS  # noqa: E402 (the library's table)
+
 IN_CACHE, IN_MEMORY = 4096, 1 << 22
+
+# The targets set for a function's ratios: scalar / empty call, array /
+# its floor (in cache), array / memcpy (in memory); none where not named.
+TARGETS = {"Pinv": (1.2, 1.3, 1.1), "Qinv": (1.2, 1.3, 1.1), "P": (1.5, 1.5, 1.2), "Q": (1.5, 1.5, 1.2)}
+QUANTILE_PEERS = [
+    ("Boost.Math / Pinv array", "boost_quantile", "Pinv_array", IN_CACHE, 6, False),
+    ("Boost.Math complement / Qinv array", "boost_quantile_complement", "Qinv_array", IN_CACHE, 6, False),
+    ("R qunif / Pinv array", "R_qunif", "Pinv_array", IN_CACHE, 20, False),
+    ("R qunif upper / Qinv array", "R_qunif_upper", "Qinv_array", IN_CACHE, 20, False),
+]
+CDF_PEERS = [
+    ("Boost.Math cdf / P array", "boost_cdf", "P_array", IN_CACHE, 4, False),
+    ("Boost.Math cdf complement / Q array", "boost_cdf_complement", "Q_array", IN_CACHE, 4, False),
+    ("Boost.Math pdf / pdf array", "boost_pdf", "pdf_array", IN_CACHE, 4, False),
+    ("R punif / P array", "R_punif", "P_array", IN_CACHE, None, False),
+    ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
+]
 
 
 def load(path):
@@ -34,30 +55,23 @@ def main():
     for name in sorted({k[0] for k in ns}):
         print(f"| {name} | {ns.get((name, IN_CACHE), float('nan')):.3f} | {ns.get((name, IN_MEMORY), float('nan')):.3f} |")
 
-    # (what, numerator, denominator, n, target, at most)
+    # (what, numerator, denominator, n, target, at most): each function
+    # against its floors, the quantiles' and the others' peers, the
+    # quantiles' latency.
     targets = []
-    for f in ("Pinv", "Qinv"):
+    for quantile, floor, peers in ((True, ("inline fma loop", "fma_loop"), QUANTILE_PEERS),
+                                   (False, ("naive vectorized loop", "naive_cdf_loop"), CDF_PEERS)):
+        for f in (f for f in FUNCTIONS if f.quantile == quantile):
+            scalar, array, memory = TARGETS.get(f.command, (None, None, None))
+            for n in (IN_CACHE, IN_MEMORY):
+                targets.append((f"{f.command} scalar / empty call", f"{f.command}_scalar", "empty_call", n, scalar, True))
+            targets.append((f"{f.command} array / {floor[0]}", f"{f.command}_array", floor[1], IN_CACHE, array, True))
+            targets.append((f"{f.command} array / memcpy", f"{f.command}_array", "memcpy_floor", IN_MEMORY, memory, True))
+        targets += peers
+    for f in (f for f in FUNCTIONS if f.quantile):
         for n in (IN_CACHE, IN_MEMORY):
-            targets.append((f"{f} scalar / empty call", f"{f}_scalar", "empty_call", n, 1.2, True))
-        targets.append((f"{f} array / inline fma loop", f"{f}_array", "fma_loop", IN_CACHE, 1.3, True))
-        targets.append((f"{f} array / memcpy", f"{f}_array", "memcpy_floor", IN_MEMORY, 1.1, True))
-    targets.append(("Boost.Math / Pinv array", "boost_quantile", "Pinv_array", IN_CACHE, 6, False))
-    targets.append(("Boost.Math complement / Qinv array", "boost_quantile_complement", "Qinv_array", IN_CACHE, 6, False))
-    targets.append(("R qunif / Pinv array", "R_qunif", "Pinv_array", IN_CACHE, 20, False))
-    targets.append(("R qunif upper / Qinv array", "R_qunif_upper", "Qinv_array", IN_CACHE, 20, False))
-    for f in ("P", "Q"):
-        for n in (IN_CACHE, IN_MEMORY):
-            targets.append((f"{f} scalar / empty call", f"{f}_scalar", "empty_call", n, 1.5, True))
-        targets.append((f"{f} array / naive vectorized loop", f"{f}_array", "naive_cdf_loop", IN_CACHE, 1.5, True))
-        targets.append((f"{f} array / memcpy", f"{f}_array", "memcpy_floor", IN_MEMORY, 1.2, True))
-    targets.append(("Boost.Math cdf / P array", "boost_cdf", "P_array", IN_CACHE, 4, False))
-    targets.append(("Boost.Math cdf complement / Q array", "boost_cdf_complement", "Q_array", IN_CACHE, 4, False))
-    targets.append(("Boost.Math pdf / pdf array", "boost_pdf", "pdf_array", IN_CACHE, 4, False))
-    targets.append(("R punif / P array", "R_punif", "P_array", IN_CACHE, None, False))
-    targets.append(("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False))
-    for f in ("Pinv", "Qinv"):
-        for n in (IN_CACHE, IN_MEMORY):
-            targets.append((f"{f} scalar latency / empty call latency", f"{f}_scalar_latency", "empty_call_latency", n, None, True))
+            targets.append((f"{f.command} scalar latency / empty call latency", f"{f.command}_scalar_latency",
+                            "empty_call_latency", n, None, True))
 
     print("\n| ratio | n | measured | target |")
     print("|---|---|---|---|")

@@ -1,7 +1,8 @@
-/* Time per element of the quantiles against their floors, in plain C, for
- * the platforms where Google Benchmark does not build (musl, Windows under
- * wine); also the library's own fused multiply-add against the C library's
- * fma, one dependent call after another.
+/* Time per element of the library's functions against their floors, in
+ * plain C, for the platforms where Google Benchmark does not build (musl,
+ * Windows under wine): the quantiles on probabilities, the others on x
+ * spread a little beyond [a, b]. Also the library's own fused multiply-add
+ * against the C library's fma, one dependent call after another.
  *
  *   vqr-timing [n]
  *
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "functions.h"
 #include "own_fma.h"
 
 #ifdef _WIN32
@@ -41,28 +43,24 @@ static double now(void)
 static const double a = -3, b = 7;
 static volatile double sink;
 
-static void Pinv_scalar(const double *p, size_t n, double *x)
-{
-    for (size_t i = 0; i < n; ++i)
-        x[i] = vqr_cdf_flat_Pinv(p[i], a, b);
-}
-static void Qinv_scalar(const double *p, size_t n, double *x)
-{
-    for (size_t i = 0; i < n; ++i)
-        x[i] = vqr_cdf_flat_Qinv(p[i], a, b);
-}
+/* Each function's scalar calls through the shared library, and its array
+ * form. */
+#define LOOPS(NAME, COMMAND, ...)                                                                            \
+    static void COMMAND##_scalar(const double *p, size_t n, double *x)                                       \
+    {                                                                                                        \
+        for (size_t i = 0; i < n; ++i)                                                                       \
+            x[i] = vqr_##NAME(p[i], a, b);                                                                   \
+    }                                                                                                        \
+    static void COMMAND##_array(const double *p, size_t n, double *x)                                        \
+    {                                                                                                        \
+        vqr_##NAME##_array(p, n, a, b, x);                                                                   \
+    }
+VQR_FUNCTIONS(LOOPS)
+
 static void empty_call(const double *p, size_t n, double *x)
 {
     for (size_t i = 0; i < n; ++i)
         x[i] = vqr_bench_empty(p[i], a, b);
-}
-static void Pinv_array(const double *p, size_t n, double *x)
-{
-    vqr_cdf_flat_Pinv_array(p, n, a, b, x);
-}
-static void Qinv_array(const double *p, size_t n, double *x)
-{
-    vqr_cdf_flat_Qinv_array(p, n, a, b, x);
 }
 /* The floor of the array forms: one inline fused multiply-add an element. */
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -95,6 +93,14 @@ static void libc_fma(const double *p, size_t n, double *x)
 
 typedef void Loop(const double *, size_t, double *);
 
+/* A loop, whether it takes probabilities (else x), and its time. */
+typedef struct {
+    const char *name;
+    Loop *loop;
+    int quantile;
+    double ns;
+} Timed;
+
 static double ns_per_element(Loop *loop, const double *p, size_t n, double *x)
 {
     size_t reps = 1;
@@ -118,42 +124,54 @@ static double ns_per_element(Loop *loop, const double *p, size_t n, double *x)
     return best;
 }
 
+static void run(Timed *t, int count, const double *p, const double *v, size_t n, double *x)
+{
+    for (int i = 0; i < count; ++i) {
+        t[i].ns = ns_per_element(t[i].loop, t[i].quantile ? p : v, n, x);
+        printf("| %s | %.3f |\n", t[i].name, t[i].ns);
+    }
+}
+
 int main(int argc, char **argv)
 {
     const size_t n = argc > 1 ? (size_t)strtoull(argv[1], NULL, 0) : 4096;
     /* One block, so that the layout is the same with every C library's
-     * malloc: x starts 2 KiB past a multiple of 4 KiB from p, where loads
-     * of p never alias stores to x in the processor's 4 KiB address
-     * check. */
+     * malloc: x starts 2 KiB past a multiple of 4 KiB from p, and the
+     * variates v as far past x, where loads of p or v never alias stores
+     * to x in the processor's 4 KiB address check. */
     const size_t gap = 256 + (512 - n % 512) % 512;
-    double *const block = malloc((2 * n + gap + 8) * sizeof *block);
+    double *const block = malloc((3 * n + 2 * gap + 8) * sizeof *block);
     if (n == 0 || block == NULL)
         return 2;
-    double *const p = block + (8 - ((uintptr_t)block / sizeof *block) % 8) % 8, *const x = p + n + gap;
+    double *const p = block + (8 - ((uintptr_t)block / sizeof *block) % 8) % 8, *const x = p + n + gap,
+                  *const v = x + n + gap;
     unsigned long long s = 42;
     for (size_t i = 0; i < n; ++i) {
         s = s * 6364136223846793005ull + 1442695040888963407ull;
         p[i] = (double)(s >> 11) * 0x1p-53;
+        v[i] = a - 0.5 + (b - a + 1) * p[i];
     }
-    struct {
-        const char *name;
-        Loop *loop;
-        double ns;
-    } t[] = {{"Pinv scalar", Pinv_scalar}, {"Qinv scalar", Qinv_scalar}, {"empty call", empty_call},
-             {"Pinv array", Pinv_array},   {"Qinv array", Qinv_array},   {"inline fma loop", fma_loop},
-             {"own fma", own_fma},         {"C library fma", libc_fma}};
-    const int count = sizeof t / sizeof t[0];
+#define SCALAR(NAME, COMMAND, ARG, ...) {#COMMAND " scalar", COMMAND##_scalar, VQR_TAKES_PROBABILITY(ARG), 0},
+#define ARRAY(NAME, COMMAND, ARG, ...) {#COMMAND " array", COMMAND##_array, VQR_TAKES_PROBABILITY(ARG), 0},
+    Timed scalars[] = {VQR_FUNCTIONS(SCALAR)}, arrays[] = {VQR_FUNCTIONS(ARRAY)};
+    Timed floors[] = {{"empty call", empty_call, 1, 0},
+                      {"inline fma loop", fma_loop, 1, 0},
+                      {"own fma", own_fma, 1, 0},
+                      {"C library fma", libc_fma, 1, 0}};
+    const int count = sizeof scalars / sizeof scalars[0];
     printf("| loop, n = %zu | ns per element |\n|---|---|\n", n);
-    for (int i = 0; i < count; ++i) {
-        t[i].ns = ns_per_element(t[i].loop, p, n, x);
-        printf("| %s | %.3f |\n", t[i].name, t[i].ns);
-    }
+    run(scalars, count, p, v, n, x);
+    run(floors, 1, p, v, n, x);
+    run(arrays, count, p, v, n, x);
+    run(floors + 1, 3, p, v, n, x);
     printf("\n| ratio | measured | target |\n|---|---|---|\n");
-    printf("| Pinv scalar / empty call | %.2f | <= 1.2 |\n", t[0].ns / t[2].ns);
-    printf("| Qinv scalar / empty call | %.2f | <= 1.2 |\n", t[1].ns / t[2].ns);
-    printf("| Pinv array / inline fma loop | %.2f | <= 1.3 |\n", t[3].ns / t[5].ns);
-    printf("| Qinv array / inline fma loop | %.2f | <= 1.3 |\n", t[4].ns / t[5].ns);
-    printf("| own fma / C library fma | %.2f | - |\n", t[6].ns / t[7].ns);
+    for (int i = 0; i < count; ++i)
+        printf("| %s / empty call | %.2f | %s |\n", scalars[i].name, scalars[i].ns / floors[0].ns,
+               scalars[i].quantile ? "<= 1.2" : "-");
+    for (int i = 0; i < count; ++i)
+        if (arrays[i].quantile)
+            printf("| %s / inline fma loop | %.2f | <= 1.3 |\n", arrays[i].name, arrays[i].ns / floors[1].ns);
+    printf("| own fma / C library fma | %.2f | - |\n", floors[2].ns / floors[3].ns);
     free(block);
     return 0;
 }

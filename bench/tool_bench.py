@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from functions import FUNCTIONS  # noqa: E402 (the library's table)
+
 
 def main():
     tool = sys.argv[1]
@@ -25,7 +28,7 @@ def main():
         print(f"{lines} lines; ns per line, best of 5\n")
         print("| function | decimal | --hex |")
         print("|---|---|---|")
-        for function in ("Pinv", "Qinv", "P", "Q", "pdf"):
+        for function in (f.command for f in FUNCTIONS):
             row = []
             for options in ([], ["--hex"]):
                 best = float("inf")

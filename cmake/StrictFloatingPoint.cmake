@@ -17,13 +17,16 @@
 #                      moved onto a path that returns a bound untouched
 #
 # The array loops are the one place that relaxes two of these, so that the
-# compiler may vectorize them (vqr_vector_loops below): they compute every
-# element and then select the bound where one is due, which may raise
-# exception flags, so -fno-trapping-math loses nothing; and -fno-rounding-math
-# only allows folding that assumes rounding to nearest, of which a loop over
-# run-time operands and the constants 0 and 1 (compared, and 1 - p) or
-# powers of two (scaling exactly) has none. The oracle checks their bits in
-# all four rounding modes.
+# compiler may vectorize them (vqr_vector_loops below). The quantile loops
+# compute every element and then select the bound where one is due, which
+# may raise exception flags; the CDF and density loops compute the flags due
+# themselves and set the caller's flags to exactly those after the loop. So
+# -fno-trapping-math loses nothing. -fno-rounding-math only allows folding
+# that assumes rounding to nearest, of which loops over run-time operands
+# and the constants 0 and 1 (compared, and 1 - p) or powers of two
+# (scaling exactly) have none. The elements the CDF loops cannot decide go
+# to code built under the full contract (cdf.cpp).
+# The oracle checks their bits in all four rounding modes.
 #
 # On 32-bit x86 the x87 unit would compute in extended precision and round
 # each result twice, once to 64 bits and again to 53; SSE2 rounds once.

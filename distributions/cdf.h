@@ -4,12 +4,11 @@
 // Floating point gets close: the differences as unevaluated sums hi + lo
 // (exact to nearest, and within a few units of lo's last place in the
 // directed modes), a first quotient q1 from a reciprocal, its remainder by
-// a fused multiply-add, and a correction q2; quotient_fast says when that
-// decides the rounding. Within 2^-38 ulp of a rounding boundary (ties and
-// exact quotients among them), an exact sign taken to nearest decides.
-// The rest (results below 2^-450, widths below 2^-450, bounds whose
-// differences could overflow, signs left unsettled) is rounded exactly, in
-// integers (exact_quotient.cpp).
+// a fused multiply-add, and a correction q2, which decide the rounding but
+// near a rounding boundary (the argument is below, with its constants). Within 2^-38 ulp of a rounding
+// boundary (ties and exact quotients among them), an exact sign taken to nearest decides. The rest (results
+// below 2^-450, widths below 2^-450, bounds whose differences could overflow, signs left unsettled) is
+// rounded exactly, in integers (exact_quotient.cpp). Those paths are out of line (cdf.cpp).
 //
 // Each path says which exception flags its result is due (Rounded), and
 // correctly_rounded makes the caller's flags say exactly that; the common
@@ -43,163 +42,33 @@ VQR_KERNEL Sum two_diff(double x, double y) noexcept
     return {s, (x - (s - y1)) - (y + y1)};
 }
 
+// The floating-point path's error argument, and its constants. With n the
+// two-sum of N = u - v and d that of D = s - t, q1 = n.hi * RN(1 / d.hi)
+// is within two ulps of N / D, and q2 = (fma(-q1, d.hi, n.hi) + (n.lo -
+// q1 d.lo)) / d.hi corrects it: the exact quotient lies within 2^-46
+// ulp(q1) of q1 + q2. Rounded in the caller's mode, low = q1 + (q2 - e) and
+// high = q1 + (q2 + e) with e = bracket * q1 (2^-38 ulps) bracket it; where
+// they round alike, so does every value between them, the exact quotient
+// among them. They differ only within e of a rounding boundary: on a double
+// in the directed modes, which is where exact quotients lie, and near
+// midpoints to nearest, where ties lie. Where they agree on q, N / D == q
+// only if q1 + q2 lies within 2^-97 q of q (exact_slack leaves room for
+// the rounding of that test). q1 and |d.hi| above least_fast keep every
+// step, and the fused multiply-adds of the exact signs, clear of underflow.
+constexpr double bracket = 0x1p-90;
+constexpr double exact_slack = 0x1p-95;
+constexpr double least_fast = 0x1p-450;
+
 // Marks a result whose steps raised exactly its flags, so that none need
 // putting right: the clamped ends, and the fast path where nothing came
 // near underflow.
 constexpr int as_raised = 0x10000;
 
-// A NaN result and its flags: "invalid" for a signalling NaN argument, and
-// for an infinite bound, which makes the arithmetic invalid.
-VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
-{
-    const bool invalid = is_signalling(x) || is_signalling(a) || is_signalling(b) ||
-                         (!finite(a) && !is_nan(a)) || (!finite(b) && !is_nan(b));
-    return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
-}
-
-// Whether q1 + q2, within 2^-97 q of N / D, may be q itself: false where
-// N / D is certainly not the double q.
+// Whether q1 + q2, close to N / D, may be the double q itself: false where
+// N / D is certainly not q.
 VQR_KERNEL bool may_be_exact(double q1, double q2, double q) noexcept
 {
-    return magnitude((q1 - q) + q2) <= q * 0x1p-95;
-}
-
-// Whether the exact sum of t[0..k) is positive (1), negative (-1) or zero
-// (0), or 2 where that is not settled. To nearest, two-sum is exact, so
-// sweeps of it keep the sum and gather it into the last term, until that
-// term outweighs the others (by twice their sum of magnitudes, far beyond
-// the rounding of that sum).
-template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
-{
-    for (int sweep = 0; sweep < 4; ++sweep) {
-        for (int i = 1; i < k; ++i) {
-            const Sum s = two_diff(t[i], -t[i - 1]);
-            t[i] = s.hi;
-            t[i - 1] = s.lo;
-        }
-        double rest = 0;
-        for (int i = 0; i < k - 1; ++i)
-            rest += magnitude(t[i]);
-        if (rest == 0)
-            return t[k - 1] > 0 ? 1 : t[k - 1] < 0 ? -1 : 0;
-        if (magnitude(t[k - 1]) > 2 * rest)
-            return t[k - 1] > 0 ? 1 : -1;
-    }
-    return 2;
-}
-
-// The sign of N - c D, exactly (N = u - v, D = s - t), for c near N / D;
-// with half, of N - (c + half) D. It is computed to nearest, where two-sum
-// is exact, so that N and D are exact sums; the products' errors come from
-// fused multiply-adds, exact while nothing underflows: c and |d.hi| above
-// 2^-450, d.lo zero or above 2^-500. 2 where this does not apply or the
-// sign is not settled.
-template <Fma fma>
-VQR_KERNEL int residual_sign(double u, double v, double s, double t, double c, double half) noexcept
-{
-    if (!(c > 0x1p-450))
-        return 2;
-    int sign;
-    {
-        const ToNearest scope;
-        keep(u);
-        keep(v);
-        keep(s);
-        keep(t);
-        const Sum n = two_diff(u, v), d = two_diff(s, t);
-        const double p1 = c * d.hi;
-        if (d.lo == 0) {
-            double terms[5] = {n.lo, -fused<fma>(c, d.hi, -p1), -half * d.hi, -p1, n.hi};
-            sign = exact_sign(terms);
-        } else if (magnitude(d.lo) > 0x1p-500) {
-            const double p2 = c * d.lo;
-            double terms[8] = {-half * d.lo,
-                               -fused<fma>(c, d.lo, -p2),
-                               -p2,
-                               n.lo,
-                               -fused<fma>(c, d.hi, -p1),
-                               -half * d.hi,
-                               -p1,
-                               n.hi};
-            sign = exact_sign(terms);
-        } else {
-            sign = 2;
-        }
-        // N / D > c where N - c D has the sign of D.
-        if (d.hi < 0 && sign != 2)
-            sign = -sign;
-        keep(sign);
-    }
-    return sign;
-}
-
-// Where the quotient lies within a hair of a rounding boundary between the
-// adjacent doubles below and above (their midpoint to nearest; below
-// upward, above downward and toward zero, the quotient being positive):
-// the sign of N minus the boundary times D decides. A value of 0 where
-// that is not settled.
-template <Fma fma>
-VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t, double below,
-                                          double above) noexcept
-{
-    if (bits_of(above) != bits_of(below) + 1)
-        return {0, 0};
-    const Mode mode = rounding_mode();
-    const bool nearest = mode == Mode::nearest;
-    const double c = nearest || mode == Mode::upward ? below : above;
-    const int sign = residual_sign<fma>(u, v, s, t, c, nearest ? (above - below) * 0.5 : 0);
-    if (sign == 2)
-        return {0, 0};
-    // To nearest the boundary is a midpoint, never the quotient itself.
-    const int inexact = sign == 0 && !nearest ? 0 : FE_INEXACT;
-    switch (mode) {
-    case Mode::nearest:
-        return {sign == 1 || (sign == 0 && (bits_of(below) & 1)) ? above : below, inexact};
-    case Mode::upward:
-        return {sign == 1 ? above : below, inexact};
-    default:
-        return {sign == -1 ? below : above, inexact};
-    }
-}
-
-// The floating-point path for (N = u - v) / (D = s - t), given d, the
-// two-sum of s - t, and inverse ~ 1 / d.hi, with 2^-450 < |d.hi| < 2^1023:
-// the correctly rounded quotient where it can tell, or a value of 0 (the
-// quotient is positive, so 0 is never a result here).
-//
-// With n the two-sum of u - v, q1 is within two ulps of N / D, and q2
-// corrects it: the exact quotient lies within 2^-46 ulp(q1) of q1 + q2.
-// Rounded in the caller's mode, q1 + (q2 - e) and q1 + (q2 + e) with
-// e = 2^-90 q1 (2^-38 ulps) bracket it; where they round alike, so does
-// every value between them, the exact quotient among them. They differ
-// only within e of a rounding boundary: on a double in the directed modes,
-// which is where exact quotients lie, and near midpoints to nearest, where
-// ties lie. q1 > 2^-450 keeps every step clear of underflow.
-//
-// Where they agree on q, N / D == q only if q1 + q2 lies within 2^-97 q of
-// q: farther, the result is inexact; nearer (exact quotients to nearest),
-// the sign of N - q D says.
-template <Fma fma>
-VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, double inverse) noexcept
-{
-    const Sum n = two_diff(u, v);
-    const double q1 = n.hi * inverse;
-    const double r = fused<fma>(-q1, d.hi, n.hi);
-    const double q2 = (r + (n.lo - q1 * d.lo)) * inverse;
-    const double e = q1 * 0x1p-90;
-    const double below = q1 + (q2 - e), above = q1 + (q2 + e);
-    if (!(q1 > 0x1p-450))
-        return {0, 0};
-    if (below != above)
-        return quotient_near_boundary<fma>(u, v, s, t, below, above);
-    if (!may_be_exact(q1, q2, below)) {
-        // Every step stays clear of underflow unless one of these is small.
-        const bool tiny_steps = (magnitude(q2) < 0x1p-960 && q2 != 0) ||
-                                (magnitude(q1 * d.lo) < 0x1p-960 && d.lo != 0) || magnitude(d.hi) > 0x1p1021;
-        return {below, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
-    }
-    const int sign = residual_sign<fma>(u, v, s, t, below, 0);
-    return {sign == 2 ? 0 : below, sign == 0 ? 0 : FE_INEXACT};
+    return magnitude((q1 - q) + q2) <= q * exact_slack;
 }
 
 // Bounds this far inside the finite range leave every difference finite.
@@ -212,66 +81,23 @@ VQR_KERNEL bool ordinary_bounds(double a, double b) noexcept
 
 VQR_KERNEL bool ordinary_width(double w) noexcept
 {
-    return w > 0x1p-450 || w < -0x1p-450;
+    return w > least_fast || w < -least_fast;
 }
 
 // Whether x lies at or beyond a bound, or a == b (a point mass), and then
 // P or Q there, exactly, in p.
 template <bool lower> VQR_KERNEL bool at_an_end(double x, double a, double b, double &p) noexcept
 {
-    const double below = lower ? 0 : 1, above = lower ? 1 : 0;
+    const double at_a = lower ? 0 : 1, at_b = lower ? 1 : 0;
     if (a == b)
-        p = x < a ? below : above;
+        p = x < a ? at_a : at_b;
     else if (a < b ? x <= a : x >= a)
-        p = below;
+        p = at_a;
     else if (a < b ? x >= b : x <= b)
-        p = above;
+        p = at_b;
     else
         return false;
     return true;
-}
-
-// P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
-// point mass where a == b. NaN for a NaN argument or an infinite bound.
-template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
-{
-    const bool ordinary_ab = ordinary_bounds(a, b);
-    if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
-        return nan_result(x, a, b);
-    double p;
-    if (at_an_end<lower>(x, a, b, p))
-        return {p, as_raised};
-    if (ordinary_ab) {
-        const Sum d = two_diff(b, a);
-        if (ordinary_width(d.hi)) {
-            const Rounded q = lower ? quotient_fast<fma>(x, a, b, a, d, 1 / d.hi)
-                                    : quotient_fast<fma>(b, x, b, a, d, 1 / d.hi);
-            if (q.value != 0)
-                return q;
-        }
-    }
-    return lower ? exact_quotient(x, a, b, a) : exact_quotient(b, x, b, a);
-}
-
-// 1 / |b - a| between a and b, both included; +inf at a point mass.
-template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
-{
-    if (!finite(a) || !finite(b) || x != x)
-        return nan_result(x, a, b);
-    const double lo = a < b ? a : b, hi = a < b ? b : a;
-    if (x < lo || x > hi)
-        return {0, as_raised};
-    if (lo == hi)
-        return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
-    if (hi < ordinary && lo > -ordinary) {
-        const Sum d = two_diff(hi, lo);
-        if (ordinary_width(d.hi)) {
-            const Rounded q = quotient_fast<fma>(1, 0, hi, lo, d, 1 / d.hi);
-            if (q.value != 0)
-                return q;
-        }
-    }
-    return exact_quotient(1, 0, hi, lo);
 }
 
 VQR_KERNEL int field_of(double x) noexcept
@@ -333,6 +159,53 @@ VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
     if (lo == hi || !difference_is_double(hi, lo))
         return {0, undecided};
     return {1 / (hi - lo), 0};
+}
+
+// A NaN result and its flags: "invalid" for a signalling NaN argument, and
+// for an infinite bound, which makes the arithmetic invalid.
+VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
+{
+    const bool invalid = is_signalling(x) || is_signalling(a) || is_signalling(b) ||
+                         (!finite(a) && !is_nan(a)) || (!finite(b) && !is_nan(b));
+    return {first_nan(x, a, b, (a - a) + (b - b)), invalid ? FE_INVALID : 0};
+}
+
+// (u - v) / (s - t) for finite doubles, the quotient positive, rounded
+// once with its flags: by floating point where the differences are known
+// to be finite, and otherwise or where that cannot tell, exactly. Out of
+// line (cdf.cpp), once per kind of fma.
+// residual_sign is its exact sign near a rounding boundary (cdf.cpp). P, Q
+// and the density on every path, with their flags, likewise.
+template <Fma fma> struct Exactly;
+#if !VQR_FMA_INSTRUCTION
+template <> struct Exactly<Fma::own> {
+    static Rounded quotient(double u, double v, double s, double t, bool finite_differences) noexcept;
+    static int residual_sign(double u, double v, double s, double t, double c, double half) noexcept;
+    static Rounded P(double x, double a, double b) noexcept;
+    static Rounded Q(double x, double a, double b) noexcept;
+    static Rounded pdf(double x, double a, double b) noexcept;
+};
+#endif
+#if VQR_FMA_INSTRUCTION || VQR_RUN_TIME_CHOICE
+template <> struct Exactly<Fma::instruction> {
+    static VQR_FMA_BUILD Rounded quotient(double u, double v, double s, double t,
+                                          bool finite_differences) noexcept;
+    static VQR_FMA_BUILD int residual_sign(double u, double v, double s, double t, double c,
+                                           double half) noexcept;
+    static VQR_FMA_BUILD Rounded P(double x, double a, double b) noexcept;
+    static VQR_FMA_BUILD Rounded Q(double x, double a, double b) noexcept;
+    static VQR_FMA_BUILD Rounded pdf(double x, double a, double b) noexcept;
+};
+#endif
+
+template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
+{
+    return lower ? Exactly<fma>::P(x, a, b) : Exactly<fma>::Q(x, a, b);
+}
+
+template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
+{
+    return Exactly<fma>::pdf(x, a, b);
 }
 
 // A function's value with exactly the flags that rounding it once raises,

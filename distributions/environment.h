@@ -19,6 +19,8 @@
 #include <fenv.h>
 #include <string.h>
 
+#include "binary64.h"
+
 #if defined(__SSE2_MATH__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <xmmintrin.h>
 #define VQR_MXCSR 1
@@ -269,6 +271,32 @@ inline Mode rounding_mode() noexcept
         return Mode::nearest;
     }
 #endif
+}
+
+// Rounding in integers: whether a value truncated toward zero, with the
+// part discarded as rest says, rounds away from zero in the mode (odd: the
+// truncated value's last bit, for ties to even); and the value an overflow
+// gives.
+enum class Rest { none, below_half, half, above_half }; // 0 to 3, in that order
+
+inline bool rounds_away(Mode mode, bool negative, Rest rest, bool odd) noexcept
+{
+    switch (mode) {
+    case Mode::nearest:
+        return rest == Rest::above_half || (rest == Rest::half && odd);
+    case Mode::downward:
+        return negative && rest != Rest::none;
+    case Mode::upward:
+        return !negative && rest != Rest::none;
+    default:
+        return false;
+    }
+}
+
+inline double overflowed(Mode mode, bool negative) noexcept
+{
+    const bool infinite = mode == Mode::nearest || mode == (negative ? Mode::downward : Mode::upward);
+    return double_of((negative ? sign_bit : 0) | (infinite ? 0x7ff0000000000000 : 0x7fefffffffffffff));
 }
 
 // Where the value is, the arithmetic that made it is done: values cross the

@@ -45,21 +45,6 @@ void trim(Big &x) noexcept
         --x.size;
 }
 
-// |x| = m * 2^e with e >= -1074 (m < 2^53; the implicit bit included).
-// The pattern of +inf reads as 2^52 * 2^972 = 2^1024, the double after
-// DBL_MAX.
-void decompose(uint64_t bits, uint64_t &m, int &e) noexcept
-{
-    const int field = static_cast<int>((bits >> 52) & 0x7ff);
-    m = bits & ((uint64_t(1) << 52) - 1);
-    if (field == 0) {
-        e = -1074;
-    } else {
-        m |= uint64_t(1) << 52;
-        e = field - 1075;
-    }
-}
-
 // m * 2^shift; shift >= 0 unless m is 0.
 void place(Big &x, uint64_t m, int shift) noexcept
 {
@@ -162,13 +147,10 @@ uint64_t leading(const Big &x, int top) noexcept
 void wide_difference(double x, double y, int unit, Big &d) noexcept
 {
     const uint64_t bx = bits_of(x), by = bits_of(y);
-    uint64_t mx, my;
-    int ex, ey;
-    decompose(bx, mx, ex);
-    decompose(by, my, ey);
+    const Unpacked ux = unpack(bx), uy = unpack(by);
     Big other;
-    place(d, mx, ex - unit);
-    place(other, my, ey - unit);
+    place(d, ux.m, ux.e - unit);
+    place(other, uy.m, uy.e - unit);
     if ((bx >> 63) != (by >> 63)) {
         add(d, other);
     } else if (compare(d, other) >= 0) {
@@ -182,10 +164,8 @@ void wide_difference(double x, double y, int unit, Big &d) noexcept
 // The exponent of x's last place; zeros have none that matters.
 int exponent(double x) noexcept
 {
-    uint64_t m;
-    int e;
-    decompose(bits_of(x), m, e);
-    return m == 0 ? 1024 : e;
+    const Unpacked u = unpack(bits_of(x));
+    return u.m == 0 ? 1024 : u.e;
 }
 
 // The sign of N - (m * 2^e) * D.
@@ -204,10 +184,8 @@ int residual_sign(const Big &n, const Big &d, uint64_t m, int e) noexcept
 
 int residual_sign(const Big &n, const Big &d, uint64_t bits) noexcept
 {
-    uint64_t m;
-    int e;
-    decompose(bits, m, e);
-    return residual_sign(n, d, m, e);
+    const Unpacked u = unpack(bits);
+    return residual_sign(n, d, u.m, u.e);
 }
 
 // floor(2^63 x / y) for 2^63 <= x, y < 2^64, by long division.
@@ -269,29 +247,20 @@ Rounded exact_quotient(double u, double v, double s, double t) noexcept
     while (c < 0x7ff0000000000000 && residual_sign(n, d, c + 1) >= 0)
         ++c;
     const Mode mode = rounding_mode();
-    const Rounded overflow = {
-        double_of(mode == Mode::nearest || mode == Mode::upward ? 0x7ff0000000000000 : 0x7fefffffffffffff),
-        FE_OVERFLOW | FE_INEXACT};
+    const Rounded overflow = {overflowed(mode, false), FE_OVERFLOW | FE_INEXACT};
     if (c == 0x7ff0000000000000)
         return overflow;
-    uint64_t m;
-    int e;
-    decompose(c, m, e);
-    if (residual_sign(n, d, m, e) == 0)
+    const Unpacked cu = unpack(c);
+    if (residual_sign(n, d, cu.m, cu.e) == 0)
         return {double_of(c), 0};
-    bool up = false;
-    switch (mode) {
-    case Mode::nearest: {
-        const int at_midpoint = residual_sign(n, d, 2 * m + 1, e - 1);
-        up = at_midpoint > 0 || (at_midpoint == 0 && (c & 1));
-        break;
+    // Only to nearest does it matter where between c and the next double
+    // the quotient lies.
+    Rest rest = Rest::below_half;
+    if (mode == Mode::nearest) {
+        const int at_midpoint = residual_sign(n, d, 2 * cu.m + 1, cu.e - 1);
+        rest = at_midpoint < 0 ? Rest::below_half : at_midpoint == 0 ? Rest::half : Rest::above_half;
     }
-    case Mode::upward:
-        up = true;
-        break;
-    default:
-        break;
-    }
+    const bool up = rounds_away(mode, false, rest, c & 1);
     if (up && c + 1 == 0x7ff0000000000000)
         return overflow;
     // Tiny where even the double above c is at most 2^-1022.

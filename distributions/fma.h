@@ -12,6 +12,13 @@ namespace vqr {
 enum class Fma { instruction, own };
 constexpr Fma baseline_fma = VQR_FMA_INSTRUCTION ? Fma::instruction : Fma::own;
 
+// What builds code for the instruction, where the baseline lacks it.
+#if VQR_RUN_TIME_CHOICE
+#define VQR_FMA_BUILD VQR_FMA_TARGET
+#else
+#define VQR_FMA_BUILD
+#endif
+
 template <Fma fma> VQR_KERNEL double fused(double x, double y, double z) noexcept
 {
 #if defined(__GNUC__)

@@ -13,20 +13,27 @@
      COMMAND  the tool's command, and the short name in test output
      ARG      the first argument's name: P or Q for a probability, x else
      KERNEL   the type in namespace vqr whose eval<fma>() is its arithmetic
-     VERSION  the symbol version that first exported it (exports.map)
-     SUMMARY  one line, for help texts and docstrings
+     VERSION  the symbol version that first exported it (exports.map), a string
+     SUMMARY  one line, a string: its line in vqr-flat --help
 
-   Plain C preprocessor: it is read by C and C++. */
+   Plain C preprocessor: it is read by C and C++, and as text by CMake
+   (cmake/FunctionTable.cmake) and Python (tests/functions.py), so each
+   entry keeps this form, a KERNEL without commas. Adding a function:
+   docs/adding-a-function.md. */
 #ifndef VQR_DISTRIBUTIONS_FUNCTIONS_H
 #define VQR_DISTRIBUTIONS_FUNCTIONS_H
 
 #define VQR_FUNCTIONS(X)                                                                                     \
-    X(cdf_flat_Pinv, Pinv, P, Quantile<true>, VQR_1 .0,                                                      \
+    X(cdf_flat_Pinv, Pinv, P, Quantile<true>, "VQR_1.0",                                                     \
       "quantile of the lower-tail probability P: a at P = 0, b at P = 1")                                    \
-    X(cdf_flat_Qinv, Qinv, Q, Quantile<false>, VQR_1 .0,                                                     \
+    X(cdf_flat_Qinv, Qinv, Q, Quantile<false>, "VQR_1.0",                                                    \
       "quantile of the upper-tail probability Q: b at Q = 0, a at Q = 1")                                    \
-    X(cdf_flat_P, P, x, Cdf<true>, VQR_1 .1, "lower-tail probability (x - a) / (b - a), clamped to [0, 1]")  \
-    X(cdf_flat_Q, Q, x, Cdf<false>, VQR_1 .1, "upper-tail probability (b - x) / (b - a), clamped to [0, 1]") \
-    X(pdf_flat, pdf, x, Pdf, VQR_1 .1, "density 1 / |b - a| between a and b, 0 outside")
+    X(cdf_flat_P, P, x, Cdf<true>, "VQR_1.1", "lower-tail probability (x - a) / (b - a), clamped to [0, 1]") \
+    X(cdf_flat_Q, Q, x, Cdf<false>, "VQR_1.1",                                                               \
+      "upper-tail probability (b - x) / (b - a), clamped to [0, 1]")                                         \
+    X(pdf_flat, pdf, x, Pdf, "VQR_1.1", "density 1 / |b - a| between a and b, 0 outside")
+
+/* Whether a function takes a probability (a quantile), from its ARG. */
+#define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
 
 #endif

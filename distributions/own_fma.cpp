@@ -25,10 +25,9 @@
 
 namespace {
 
-constexpr uint64_t sign_bit = uint64_t(1) << 63;
-constexpr uint64_t implicit_bit = uint64_t(1) << 52;
-
+using vqr::leading_zeros;
 using vqr::product;
+using vqr::sign_bit;
 using vqr::U128;
 
 U128 shift_left(U128 x, int n) noexcept // 0 <= n < 128
@@ -80,56 +79,21 @@ U128 subtract(U128 x, U128 y) noexcept // x >= y
     return {x.hi - y.hi - (x.lo < y.lo ? 1u : 0u), x.lo - y.lo};
 }
 
-int leading_zeros(uint64_t x) noexcept // x != 0
-{
-#if defined(__GNUC__)
-    return __builtin_clzll(x);
-#else
-    int n = 0;
-    for (; !(x & sign_bit); x <<= 1)
-        ++n;
-    return n;
-#endif
-}
-
 int top_bit(U128 x) noexcept // x != 0
 {
     return x.hi ? 127 - leading_zeros(x.hi) : 63 - leading_zeros(x.lo);
 }
 
-// A finite nonzero double as m * 2^e with 2^52 <= m < 2^53.
-struct Unpacked {
-    uint64_t m;
-    int e;
-};
-
-Unpacked unpack(uint64_t u) noexcept
+// The n >= 1 discarded bits against half a unit of the last place kept.
+vqr::Rest classify(U128 rest, int n) noexcept
 {
-    const int field = static_cast<int>((u >> 52) & 0x7ff);
-    const uint64_t fraction = u & (implicit_bit - 1);
-    if (field != 0)
-        return {fraction | implicit_bit, field - 1075};
-    const int shift = leading_zeros(fraction) - 11;
-    return {fraction << shift, -1074 - shift};
-}
-
-// 2^n for -1074 <= n <= 1023.
-double power_of_two(int n) noexcept
-{
-    return n >= -1022 ? vqr::double_of(static_cast<uint64_t>(n + 1023) << 52)
-                      : vqr::double_of(uint64_t(1) << (n + 1074));
-}
-
-// The discarded bits against half an ulp: 0 none, 1 below, 2 exactly half,
-// 3 above.
-int classify(U128 rest, int n) noexcept // n >= 1 bits discarded
-{
+    using vqr::Rest;
     if (is_zero(rest))
-        return 0;
+        return Rest::none;
     if (n > 128)
-        return 1;
+        return Rest::below_half;
     const U128 half = shift_left(U128{0, 1}, n - 1);
-    return less(rest, half) ? 1 : less(half, rest) ? 3 : 2;
+    return less(rest, half) ? Rest::below_half : less(half, rest) ? Rest::above_half : Rest::half;
 }
 
 // Raises inexact, and underflow with it, by operations that do so in every
@@ -148,7 +112,7 @@ double round_tiny(U128 r, int e, bool negative) noexcept
     const int exponent = top + e;
     const int shift = exponent >= -1022 ? top - 52 : -1074 - e;
     uint64_t m;
-    int discarded = 0;
+    vqr::Rest discarded = vqr::Rest::none;
     if (shift <= 0) {
         m = shift_left(r, -shift).lo;
     } else {
@@ -156,22 +120,8 @@ double round_tiny(U128 r, int e, bool negative) noexcept
         const U128 rest = shift >= 128 ? r : subtract(r, shift_left(shift_right(r, shift), shift));
         discarded = classify(rest, shift);
     }
-    if (discarded != 0) {
-        bool up = false;
-        switch (vqr::rounding_mode()) {
-        case vqr::Mode::nearest:
-            up = discarded == 3 || (discarded == 2 && (m & 1));
-            break;
-        case vqr::Mode::downward:
-            up = negative;
-            break;
-        case vqr::Mode::upward:
-            up = !negative;
-            break;
-        case vqr::Mode::toward_zero:
-            break;
-        }
-        m += up ? 1 : 0;
+    if (discarded != vqr::Rest::none) {
+        m += vqr::rounds_away(vqr::rounding_mode(), negative, discarded, m & 1) ? 1 : 0;
         raise_inexact(exponent < -1022);
     }
     // m carries the implicit bit into the exponent field, and a carry out
@@ -205,7 +155,8 @@ extern "C" double vqr_own_fma(double x, double y, double z) noexcept
     if ((uz << 1) == 0)
         return x * y;
 
-    const Unpacked mx = unpack(ux), my = unpack(uy), mz = unpack(uz);
+    const vqr::Unpacked mx = vqr::normalized(vqr::unpack(ux)), my = vqr::normalized(vqr::unpack(uy)),
+                        mz = vqr::normalized(vqr::unpack(uz));
     const bool product_negative = ((ux ^ uy) & sign_bit) != 0, z_negative = (uz & sign_bit) != 0;
     // value = word * 2^exponent, leading bits at 124 or 125.
     U128 p = shift_left(product(mx.m, my.m), 20);
@@ -250,9 +201,10 @@ extern "C" double vqr_own_fma(double x, double y, double z) noexcept
     const int shift = top - 52;
     const U128 kept = shift_right(r, shift);
     const double hi = vqr::double_of(sign | ((static_cast<uint64_t>(field) << 52) + kept.lo));
-    const int discarded = classify(subtract(r, shift_left(kept, shift)), shift);
-    if (discarded == 0)
+    const vqr::Rest discarded = classify(subtract(r, shift_left(kept, shift)), shift);
+    if (discarded == vqr::Rest::none)
         return hi;
-    const double lo = discarded * power_of_two(exponent - 54);
+    // A quarter, half or three quarters of an ulp of hi.
+    const double lo = static_cast<int>(discarded) * vqr::power_of_two(exponent - 54);
     return hi + (negative ? -lo : lo);
 }

@@ -10,6 +10,8 @@
 
 #include <vqr/flat.h>
 
+#include "../distributions/functions.h"
+
 typedef double scalar_fn(double, double, double);
 typedef void array_fn(const double *, size_t, double, double, double *);
 
@@ -31,18 +33,13 @@ static void loop(char **args, const npy_intp *dimensions, const npy_intp *steps,
     }
 }
 
-#define LOOP(name)                                                                                           \
-    static void name##_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)      \
+#define LOOP(NAME, ...)                                                                                      \
+    static void NAME##_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)      \
     {                                                                                                        \
         (void)data;                                                                                          \
-        loop(args, dimensions, steps, vqr_##name, vqr_##name##_array);                                       \
+        loop(args, dimensions, steps, vqr_##NAME, vqr_##NAME##_array);                                       \
     }
-
-LOOP(cdf_flat_Pinv)
-LOOP(cdf_flat_Qinv)
-LOOP(cdf_flat_P)
-LOOP(cdf_flat_Q)
-LOOP(pdf_flat)
+VQR_FUNCTIONS(LOOP)
 
 static char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 
@@ -52,39 +49,37 @@ struct ufunc {
     const char *doc;
 };
 
-static PyUFuncGenericFunction loops[5][1];
+/* Each function's docstring text, which its ufunc's signature heads. */
+#define DOC_cdf_flat_Pinv                                                                                    \
+    "Lower-tail quantile of the flat distribution from a (P = 0) to b (P = 1):\n"                            \
+    "b at P = 1, a at P = 0, elsewhere fma(1 - P, a, P * b) with 1 - P and\n"                                \
+    "P * b rounded first; bit for bit vqr_cdf_flat_Pinv."
+#define DOC_cdf_flat_Qinv                                                                                    \
+    "Upper-tail quantile: b at Q = 0, a at Q = 1, elsewhere\n"                                               \
+    "fma(Q, a, (1 - Q) * b) with 1 - Q and its product rounded first; bit\n"                                 \
+    "for bit vqr_cdf_flat_Qinv."
+#define DOC_cdf_flat_P                                                                                       \
+    "Lower-tail CDF, (x - a) / (b - a) correctly rounded, 0 from a outward\n"                                \
+    "and 1 from b outward; bit for bit vqr_cdf_flat_P."
+#define DOC_cdf_flat_Q                                                                                       \
+    "Upper-tail CDF, (b - x) / (b - a) correctly rounded (not 1 - P), 1 from\n"                              \
+    "a outward and 0 from b outward; bit for bit vqr_cdf_flat_Q."
+#define DOC_pdf_flat                                                                                         \
+    "Density, 1 / |b - a| correctly rounded between a and b (both included),\n"                              \
+    "0 outside; bit for bit vqr_pdf_flat."
+
+/* The signature, as numpy writes its own, then the text. */
+#define UFUNC(NAME, COMMAND, ARG, ...)                                                                       \
+    {#NAME, NAME##_loop,                                                                                     \
+     #NAME "(" #ARG                                                                                          \
+           ", a, b, /, out=None, *, where=True, casting='same_kind', order='K', dtype=None, "                \
+           "subok=True)\n\n" DOC_##NAME},
+
+static const struct ufunc ufuncs[] = {VQR_FUNCTIONS(UFUNC)};
+enum { ufunc_count = sizeof ufuncs / sizeof ufuncs[0] };
+
+static PyUFuncGenericFunction loops[ufunc_count][1];
 static void *no_data[1] = {NULL};
-
-/* A docstring: the signature, as numpy writes its own, then the text. */
-#define DOC(name, first, text)                                                                               \
-    name "(" first                                                                                           \
-         ", a, b, /, out=None, *, where=True, casting='same_kind', order='K', dtype=None, "                  \
-         "subok=True)\n\n" text
-
-static const struct ufunc ufuncs[] = {
-    {"cdf_flat_Pinv", cdf_flat_Pinv_loop,
-     DOC("cdf_flat_Pinv", "P",
-         "Lower-tail quantile of the flat distribution from a (P = 0) to b (P = 1):\n"
-         "b at P = 1, a at P = 0, elsewhere fma(1 - P, a, P * b) with 1 - P and\n"
-         "P * b rounded first; bit for bit vqr_cdf_flat_Pinv.")},
-    {"cdf_flat_Qinv", cdf_flat_Qinv_loop,
-     DOC("cdf_flat_Qinv", "Q",
-         "Upper-tail quantile: b at Q = 0, a at Q = 1, elsewhere\n"
-         "fma(Q, a, (1 - Q) * b) with 1 - Q and its product rounded first; bit\n"
-         "for bit vqr_cdf_flat_Qinv.")},
-    {"cdf_flat_P", cdf_flat_P_loop,
-     DOC("cdf_flat_P", "x",
-         "Lower-tail CDF, (x - a) / (b - a) correctly rounded, 0 from a outward\n"
-         "and 1 from b outward; bit for bit vqr_cdf_flat_P.")},
-    {"cdf_flat_Q", cdf_flat_Q_loop,
-     DOC("cdf_flat_Q", "x",
-         "Upper-tail CDF, (b - x) / (b - a) correctly rounded (not 1 - P), 1 from\n"
-         "a outward and 0 from b outward; bit for bit vqr_cdf_flat_Q.")},
-    {"pdf_flat", pdf_flat_loop,
-     DOC("pdf_flat", "x",
-         "Density, 1 / |b - a| correctly rounded between a and b (both included),\n"
-         "0 outside; bit for bit vqr_pdf_flat.")},
-};
 
 /* numpy puts a first line of its own, with arguments x1, x2, x3, ahead of a
    ufunc's docstring, and gives inspect no signature (1.24). These ufuncs
@@ -143,9 +138,19 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
     if (PyType_Ready(&ufunc_type) < 0)
         return NULL;
     PyObject *m = PyModule_Create(&module);
-    if (m == NULL)
+    PyObject *all = PyList_New(ufunc_count);
+    if (m == NULL || all == NULL || PyModule_AddObject(m, "__all__", all) < 0) {
+        Py_XDECREF(all);
+        Py_XDECREF(m);
         return NULL;
-    for (size_t i = 0; i < sizeof ufuncs / sizeof ufuncs[0]; ++i) {
+    }
+    for (int i = 0; i < ufunc_count; ++i) {
+        PyObject *name = PyUnicode_FromString(ufuncs[i].name);
+        if (name == NULL) {
+            Py_DECREF(m);
+            return NULL;
+        }
+        PyList_SET_ITEM(all, i, name);
         loops[i][0] = ufuncs[i].loop;
         PyObject *f = PyUFunc_FromFuncAndData(loops[i], no_data, types, 1, 3, 1, PyUFunc_None, ufuncs[i].name,
                                               ufuncs[i].doc, 0);

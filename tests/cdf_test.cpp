@@ -20,12 +20,12 @@
 
 #include "bits.h"
 #include "expect_bits.h"
+#include "functions.h"
 #include "rounding.h"
 
 namespace {
 
 using Function = double (*)(double, double, double) noexcept;
-using ArrayFunction = void (*)(const double *, size_t, double, double, double *) noexcept;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double max = DBL_MAX;
@@ -116,11 +116,6 @@ const Case cases[] = {
     {"Q NaN a, infinite b", Q, 0.5, qnan, inf, same(qnan), FE_INVALID},
     {"pdf infinite bound", pdf, 0.5, -inf, 1, default_nan, FE_INVALID},
 };
-
-ArrayFunction array_of(Function f)
-{
-    return f == P ? vqr_cdf_flat_P_array : f == Q ? vqr_cdf_flat_Q_array : vqr_pdf_flat_array;
-}
 
 // The scalar call, the array form (five copies, and in place) and an
 // empty array, each with exactly the flags of the case.
@@ -213,21 +208,23 @@ TEST(FlatCdf, ArrayMatchesScalarAtEveryLength)
         }
         for (std::size_t mode = 0; mode < 4; ++mode) {
             const RoundingMode rounding(modes[mode].round);
-            for (Function f : {P, Q, pdf}) {
+            for (const auto &f : functions) {
+                if (f.quantile)
+                    continue;
                 std::vector<double> out(n + 2, from_bits(guard));
-                array_of(f)(&x[3], n, a, b, &out[1]);
+                f.array(&x[3], n, a, b, &out[1]);
                 std::size_t wrong = 0;
                 for (std::size_t i = 0; i < n; ++i)
-                    wrong += bits(out[i + 1]) != bits(f(x[i + 3], a, b));
-                EXPECT_EQ(wrong, 0u) << "n = " << n << ", rounding " << modes[mode].name;
+                    wrong += bits(out[i + 1]) != bits(f.scalar(x[i + 3], a, b));
+                EXPECT_EQ(wrong, 0u) << f.name << ", n = " << n << ", rounding " << modes[mode].name;
                 EXPECT_EQ(bits(out[0]), guard);
                 EXPECT_EQ(bits(out[n + 1]), guard);
             }
         }
     }
-    vqr_cdf_flat_P_array(nullptr, 0, 1, 2, nullptr);
-    vqr_cdf_flat_Q_array(nullptr, 0, 1, 2, nullptr);
-    vqr_pdf_flat_array(nullptr, 0, 1, 2, nullptr);
+    for (const auto &f : functions)
+        if (!f.quantile)
+            f.array(nullptr, 0, 1, 2, nullptr);
 }
 
 // Long arrays (across the blocks of the vector loops) on bounds that take

@@ -1,5 +1,6 @@
 /* Every public function, in its scalar and its array form, for the tests
-   that run them all. C. */
+   that run them all: the library's table in C. name is the short name (the
+   tool's command); quantile, whether the first argument is a probability. */
 #ifndef VQR_TESTS_FUNCTIONS_H
 #define VQR_TESTS_FUNCTIONS_H
 
@@ -7,21 +8,29 @@
 
 #include <stddef.h>
 
+#include "../distributions/functions.h"
+
 typedef double Scalar(double, double, double);
 typedef void Array(const double *, size_t, double, double, double *);
+
+#define VQR_TEST_FUNCTION(NAME, COMMAND, ARG, ...)                                                           \
+    {#COMMAND, vqr_##NAME, vqr_##NAME##_array, VQR_TAKES_PROBABILITY(ARG)},
 
 static const struct {
     const char *name;
     Scalar *scalar;
     Array *array;
     int quantile;
-} functions[] = {
-    {"Pinv", vqr_cdf_flat_Pinv, vqr_cdf_flat_Pinv_array, 1},
-    {"Qinv", vqr_cdf_flat_Qinv, vqr_cdf_flat_Qinv_array, 1},
-    {"P", vqr_cdf_flat_P, vqr_cdf_flat_P_array, 0},
-    {"Q", vqr_cdf_flat_Q, vqr_cdf_flat_Q_array, 0},
-    {"pdf", vqr_pdf_flat, vqr_pdf_flat_array, 0},
-};
+} functions[] = {VQR_FUNCTIONS(VQR_TEST_FUNCTION)};
 enum { function_count = sizeof functions / sizeof functions[0] };
+
+/* The array form of a scalar function. */
+static inline Array *array_of(Scalar *scalar)
+{
+    for (int f = 0; f < function_count; ++f)
+        if (functions[f].scalar == scalar)
+            return functions[f].array;
+    return NULL;
+}
 
 #endif

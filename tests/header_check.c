@@ -3,8 +3,11 @@
 #include <vqr/flat.h> /* the include guard holds */
 
 #if defined(__cplusplus) && __cplusplus >= 201103L
-static_assert(noexcept(vqr_cdf_flat_Pinv(0, 0, 0)), "Pinv is noexcept");
-static_assert(noexcept(vqr_cdf_flat_Qinv(0, 0, 0)), "Qinv is noexcept");
+#include "../distributions/functions.h"
+#define NOEXCEPT(NAME, ...)                                                                                  \
+    static_assert(noexcept(vqr_##NAME(0, 0, 0)), #NAME " is noexcept");                                      \
+    static_assert(noexcept(vqr_##NAME##_array(nullptr, 0, 0, 0, nullptr)), #NAME "_array is noexcept");
+VQR_FUNCTIONS(NOEXCEPT)
 #endif
 
 #ifdef VQR_NOEXCEPT_

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "abi.h"
 #include "bits.h"
 #include "expect_bits.h"
+#include "functions.h"
 #include "rounding.h"
 
 namespace {
@@ -166,7 +166,7 @@ int check(const Case &c, std::size_t mode, bool no_flags)
 void check_array(const Case &c, std::size_t mode, int flags)
 {
     SCOPED_TRACE(std::string(c.what) + ", array form, rounding " + modes[mode].name);
-    const auto array = c.f == Pinv ? vqr_cdf_flat_Pinv_array : vqr_cdf_flat_Qinv_array;
+    Array *const array = array_of(c.f);
     const std::uint64_t want =
         quiets_returned_snan && c.expected == returned_snan ? 0x7ff4000000000001 : c.expected[mode];
     const RoundingMode rounding(modes[mode].round);
@@ -220,18 +220,19 @@ TEST(FlatQuantile, ArrayMatchesScalarAtEveryLength)
         }
         for (std::size_t mode = 0; mode < 4; ++mode) {
             const RoundingMode rounding(modes[mode].round);
-            for (const auto &f : {std::make_pair(Pinv, vqr_cdf_flat_Pinv_array),
-                                  std::make_pair(Qinv, vqr_cdf_flat_Qinv_array)}) {
+            for (const auto &f : functions) {
+                if (!f.quantile)
+                    continue;
                 x.assign(n + 2, from_bits(guard));
-                f.second(&p[3], n, a, b, &x[1]);
+                f.array(&p[3], n, a, b, &x[1]);
                 std::vector<double> in_place(p.begin() + 3, p.end());
-                f.second(in_place.data(), n, a, b, in_place.data());
+                f.array(in_place.data(), n, a, b, in_place.data());
                 std::size_t wrong = 0;
                 for (std::size_t i = 0; i < n; ++i) {
-                    const std::uint64_t want = bits(f.first(p[i + 3], a, b));
+                    const std::uint64_t want = bits(f.scalar(p[i + 3], a, b));
                     wrong += (bits(x[i + 1]) != want) + (bits(in_place[i]) != want);
                 }
-                EXPECT_EQ(wrong, 0u) << "n = " << n << ", rounding " << modes[mode].name;
+                EXPECT_EQ(wrong, 0u) << f.name << ", n = " << n << ", rounding " << modes[mode].name;
                 EXPECT_EQ(bits(x[0]), guard) << "n = " << n;
                 EXPECT_EQ(bits(x[n + 1]), guard) << "n = " << n;
             }
@@ -241,8 +242,9 @@ TEST(FlatQuantile, ArrayMatchesScalarAtEveryLength)
 
 TEST(FlatQuantile, EmptyArrayReadsNothing)
 {
-    vqr_cdf_flat_Pinv_array(nullptr, 0, 1, 2, nullptr);
-    vqr_cdf_flat_Qinv_array(nullptr, 0, 1, 2, nullptr);
+    for (const auto &f : functions)
+        if (f.quantile)
+            f.array(nullptr, 0, 1, 2, nullptr);
 }
 
 } // namespace

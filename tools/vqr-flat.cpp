@@ -1,7 +1,8 @@
-// vqr-flat: quantiles of the flat distribution from the command line.
+// vqr-flat: functions of the flat distribution from the command line.
 
 #include <vqr/flat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -20,29 +21,38 @@
 #include <unistd.h>
 #endif
 
+#include "../distributions/functions.h"
+
 namespace {
 
-const char usage_text[] =
-    "Usage: vqr-flat [--hex] Pinv P a b\n"
-    "       vqr-flat [--hex] Qinv Q a b\n"
-    "       vqr-flat [--hex] P x a b\n"
-    "       vqr-flat [--hex] Q x a b\n"
-    "       vqr-flat [--hex] pdf x a b\n";
+using Function = double (*)(double, double, double) noexcept;
+using Array = void (*)(const double *, std::size_t, double, double, double *) noexcept;
+
+// The functions: each one's command, forms, first argument and summary.
+const struct Command {
+    const char *name;
+    Function function;
+    Array array;
+    const char *first;
+    const char *summary;
+} commands[] = {
+#define COMMAND_OF(NAME, COMMAND, ARG, KERNEL, VERSION, SUMMARY)                                             \
+    {#COMMAND, vqr_##NAME, vqr_##NAME##_array, #ARG, SUMMARY},
+    VQR_FUNCTIONS(COMMAND_OF)
+#undef COMMAND_OF
+};
+
+const char help_intro[] =
+    "\n"
+    "Prints a function of the flat (continuous uniform) distribution whose\n"
+    "values run from a to b; a may be greater than b:\n"
+    "\n";
 
 const char help_text[] =
     "\n"
-    "Prints a function of the flat (continuous uniform) distribution whose\n"
-    "values run from a to b; a may be greater than b.\n"
-    "\n"
-    "Pinv takes the lower-tail probability P: the result is a at P = 0 and b\n"
-    "at P = 1. Qinv takes the upper-tail probability Q: the result is a at\n"
-    "Q = 1 and b at Q = 0. Between, the result moves along a straight line,\n"
-    "and beyond [0, 1] it goes on along the same line.\n"
-    "\n"
-    "P is the lower-tail probability of x, (x - a) / (b - a) correctly\n"
-    "rounded: 0 from a outward, 1 from b outward. Q is the upper-tail\n"
-    "probability, (b - x) / (b - a), computed as itself, not as 1 - P. pdf is\n"
-    "the density, 1 / |b - a| between a and b (both included) and 0 outside.\n"
+    "Between 0 and 1 a quantile moves along a straight line, and beyond [0, 1]\n"
+    "it goes on along the same line. P, Q and pdf are correctly rounded; Q is\n"
+    "computed as itself, not as 1 - P; pdf is 1 / |b - a| at a and b too.\n"
     "Where a = b, P is 0 below a and 1 from a on, Q the reverse, and pdf is\n"
     "inf at a.\n"
     "\n"
@@ -70,9 +80,6 @@ const char help_text[] =
     "error.\n";
 
 const char *program = "vqr-flat";
-
-using Function = double (*)(double, double, double) noexcept;
-using Array = void (*)(const double *, std::size_t, double, double, double *) noexcept;
 
 enum class Style { shortest, hex };
 
@@ -415,6 +422,28 @@ int stream(Array array, double a, double b, Style style)
     return output.flush() ? 0 : write_error();
 }
 
+// "Usage: vqr-flat [--hex] Pinv P a b", and so on for each command.
+void put_usage(std::FILE *to)
+{
+    const char *lead = "Usage:";
+    for (const Command &c : commands) {
+        std::fprintf(to, "%s vqr-flat [--hex] %s %s a b\n", lead, c.name, c.first);
+        lead = "      ";
+    }
+}
+
+void put_help()
+{
+    put_usage(stdout);
+    std::fputs(help_intro, stdout);
+    int width = 0;
+    for (const Command &c : commands)
+        width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const Command &c : commands)
+        std::printf("  %-*s  %s\n", width, c.name, c.summary);
+    std::fputs(help_text, stdout);
+}
+
 int usage_error(const char *what, const char *arg)
 {
     std::fprintf(stderr, "%s: %s", program, what);
@@ -422,8 +451,19 @@ int usage_error(const char *what, const char *arg)
         std::fputs(": ", stderr);
         put_quoted(arg);
     }
-    std::fprintf(stderr, "\n%sTry '%s --help' for more information.\n", usage_text, program);
+    std::fputc('\n', stderr);
+    put_usage(stderr);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
     return 2;
+}
+
+// "unknown function (Pinv, Qinv, P, Q or pdf)"
+int unknown_function(const char *arg)
+{
+    std::string what = "unknown function (";
+    for (std::size_t i = 0; i < std::size(commands); ++i)
+        what += std::string(i == 0 ? "" : i + 1 < std::size(commands) ? ", " : " or ") + commands[i].name;
+    return usage_error((what + ")").c_str(), arg);
 }
 
 } // namespace
@@ -443,8 +483,7 @@ int main(int argc, char **argv)
         if (options && arg == "--") {
             options = false;
         } else if (options && (arg == "--help" || arg == "-h")) {
-            std::fputs(usage_text, stdout);
-            std::fputs(help_text, stdout);
+            put_help();
             return std::fflush(stdout) == 0 ? 0 : write_error();
         } else if (options && arg == "--version") {
             std::printf("vqr-flat %d.%d.%d\n", VQR_VERSION_MAJOR, VQR_VERSION_MINOR, VQR_VERSION_PATCH);
@@ -462,23 +501,12 @@ int main(int argc, char **argv)
     if (count < 4)
         return usage_error(count == 0 ? "no function given" : "too few arguments", nullptr);
 
-    // The functions, and the name of each one's first argument.
-    const struct {
-        const char *name;
-        Function function;
-        Array array;
-        const char *first;
-    } functions[] = {{"Pinv", vqr_cdf_flat_Pinv, vqr_cdf_flat_Pinv_array, "P"},
-                     {"Qinv", vqr_cdf_flat_Qinv, vqr_cdf_flat_Qinv_array, "Q"},
-                     {"P", vqr_cdf_flat_P, vqr_cdf_flat_P_array, "x"},
-                     {"Q", vqr_cdf_flat_Q, vqr_cdf_flat_Q_array, "x"},
-                     {"pdf", vqr_pdf_flat, vqr_pdf_flat_array, "x"}};
-    const auto *chosen = std::end(functions);
-    for (const auto &f : functions)
-        if (std::strcmp(args[0], f.name) == 0)
-            chosen = &f;
-    if (chosen == std::end(functions))
-        return usage_error("unknown function (Pinv, Qinv, P, Q or pdf)", args[0]);
+    const Command *chosen = std::end(commands);
+    for (const Command &c : commands)
+        if (std::strcmp(args[0], c.name) == 0)
+            chosen = &c;
+    if (chosen == std::end(commands))
+        return unknown_function(args[0]);
 
     const bool streaming = std::strcmp(args[1], "-") == 0;
     const char *const names[] = {nullptr, chosen->first, "a", "b"};

@@ -7,16 +7,21 @@ import ctypes
 import inspect
 import math
 import os
+import pathlib
 import pickle
 import pydoc
+import sys
 
 import numpy as np
 import pytest
 
 import vqr
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
+from functions import FUNCTIONS  # noqa: E402 (the library's table)
+
 library = ctypes.CDLL(os.environ["VQR_LIBRARY"])
-NAMES = ["cdf_flat_Pinv", "cdf_flat_Qinv", "cdf_flat_P", "cdf_flat_Q", "pdf_flat"]
+NAMES = [f.name for f in FUNCTIONS]
 for name in NAMES:
     getattr(library, "vqr_" + name).restype = ctypes.c_double
     getattr(library, "vqr_" + name).argtypes = [ctypes.c_double] * 3
@@ -140,7 +145,11 @@ def test_the_ends():
     assert vqr.pdf_flat(1, 1, 1) == math.inf
 
 
-@pytest.mark.parametrize("name, first", zip(NAMES, ["P", "Q", "x", "x", "x"]))
+def test_a_ufunc_for_each_function():
+    assert vqr.__all__ == NAMES
+
+
+@pytest.mark.parametrize("name, first", [(f.name, f.arg) for f in FUNCTIONS])
 def test_arguments_are_named(name, first):
     f = getattr(vqr, name)
     signature = inspect.signature(f)

@@ -9,9 +9,10 @@ over the vqr library's quantiles, CDFs and density.
 import ast
 import inspect
 
-from ._ufuncs import cdf_flat_P, cdf_flat_Pinv, cdf_flat_Q, cdf_flat_Qinv, pdf_flat
+# One ufunc for each of the library's functions, as _ufuncs.__all__ lists them.
+from ._ufuncs import *  # noqa: F403
+from ._ufuncs import __all__
 
-__all__ = ["cdf_flat_Pinv", "cdf_flat_Qinv", "cdf_flat_P", "cdf_flat_Q", "pdf_flat"]
 __version__ = "@PROJECT_VERSION@"
 
 

@@ -1,6 +1,6 @@
 // libFuzzer target: any 25 bytes are three doubles and a rounding mode;
-// as (probability, a, b) the quantiles, and as (x, a, b) the CDFs and the
-// density, must give the MPFR model's bits.
+// every function of the library's table must give its MPFR model's bits
+// (as (probability, a, b) the quantiles, as (x, a, b) the others).
 #include <vqr/flat.h>
 
 #include <cfenv>
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "../bits.h"
+#include "../functions.h"
 #include "model.h"
 
 namespace {
@@ -35,16 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int mode = data[sizeof v] % mode_count;
     const auto r = static_cast<oracle::Rounding>(mode);
 
+    double got[function_count];
     std::fesetround(modes[mode].round);
-    const double got[] = {vqr_cdf_flat_Pinv(v[0], v[1], v[2]), vqr_cdf_flat_Qinv(v[0], v[1], v[2]),
-                          vqr_cdf_flat_P(v[0], v[1], v[2]), vqr_cdf_flat_Q(v[0], v[1], v[2]),
-                          vqr_pdf_flat(v[0], v[1], v[2])};
+    for (int f = 0; f < function_count; ++f)
+        got[f] = functions[f].scalar(v[0], v[1], v[2]);
     std::fesetround(FE_TONEAREST);
 
-    const char *const names[] = {"Pinv", "Qinv", "P", "Q", "pdf"};
+    // Each function's model is named as its command.
     oracle::Result (*const model[])(double, double, double, oracle::Rounding) = {
-        oracle::Pinv, oracle::Qinv, oracle::P, oracle::Q, oracle::pdf};
-    for (int f = 0; f < 5; ++f)
-        compare(names[f], got[f], model[f](v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
+#define MODEL(NAME, COMMAND, ...) oracle::COMMAND,
+        VQR_FUNCTIONS(MODEL)
+#undef MODEL
+    };
+    for (int f = 0; f < function_count; ++f)
+        compare(functions[f].name, got[f], model[f](v[0], v[1], v[2], r), v[0], v[1], v[2], mode);
     return 0;
 }

@@ -164,8 +164,8 @@ Group draw_group(Random &random)
     const std::size_t n = 1 + (tier == 0  ? random.below(5000)
                                : tier < 8 ? random.below(300)
                                           : random.below(16));
-    g.P.resize(n);
-    for (double &p : g.P)
+    g.first.resize(n);
+    for (double &p : g.first)
         p = draw_probability(random);
     return g;
 }
@@ -337,14 +337,14 @@ Group draw_cdf_group(Random &random)
     const std::size_t n = 1 + (tier == 0  ? random.below(3000)
                                : tier < 8 ? random.below(200)
                                           : random.below(16));
-    g.P.resize(n);
+    g.first.resize(n);
     switch (random.below(8)) {
     case 0: { // exact quotients, and a few ulps from them: short bounds, short
               // fractions of the width
         const int e = static_cast<int>(random.below(200)) - 100;
         g.a = signed_(random, dyadic(random, 20, e));
         g.b = g.a + signed_(random, dyadic(random, 20, e + static_cast<int>(random.below(8))));
-        for (double &x : g.P) {
+        for (double &x : g.first) {
             x = g.a + dyadic(random, 12, 0) * (g.b - g.a);
             x = random.below(4) ? x : ulps_from(random, x);
         }
@@ -354,7 +354,7 @@ Group draw_cdf_group(Random &random)
         g.a = signed_(random, random.below(2) ? subnormal(random)
                                               : std::ldexp(1.0, -60 - static_cast<int>(random.below(960))));
         g.b = signed_(random, dyadic(random, 20, static_cast<int>(random.below(400)) - 200));
-        for (double &x : g.P)
+        for (double &x : g.first)
             x = random.below(8) ? dyadic(random, 20, 0) * g.b : draw_variate(random, g.a, g.b);
         break;
     }
@@ -362,7 +362,7 @@ Group draw_cdf_group(Random &random)
         g.a = random.below(2) ? 0.0 : signed_(random, subnormal(random));
         g.b = signed_(random, std::ldexp(random.below(2) ? 1.0 : dyadic(random, 3, 1),
                                          static_cast<int>(random.below(1100))));
-        for (double &x : g.P)
+        for (double &x : g.first)
             x = random.below(8)
                     ? (g.b < 0 ? -1.0 : 1.0) * std::ldexp(static_cast<double>(random.below(64)), -1074)
                     : draw_variate(random, g.a, g.b);
@@ -373,14 +373,14 @@ Group draw_cdf_group(Random &random)
         g.b = ulps_from(random, DBL_MAX) * (random.below(4) ? 1 : random.unit());
         if (random.below(2))
             std::swap(g.a, g.b);
-        for (double &x : g.P)
+        for (double &x : g.first)
             x = draw_variate(random, g.a, g.b);
         break;
     default: { // the quantiles' bounds: all sizes, equal, reversed, specials
         const Group q = draw_group(random);
         g.a = q.a;
         g.b = q.b;
-        for (double &x : g.P)
+        for (double &x : g.first)
             x = draw_variate(random, g.a, g.b);
     }
     }

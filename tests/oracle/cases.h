@@ -26,7 +26,7 @@ private:
 // the CDFs and the density the variates x.
 struct Group {
     double a, b;
-    std::vector<double> P;
+    std::vector<double> first;
 };
 
 Group draw_group(Random &random);

@@ -3,12 +3,14 @@
 //
 //   vqr-oracle [--cdf | --fma] [--seed S] [--count N]
 //
-// One line per case: P a b, then Pinv's results to nearest, downward, upward
-// and toward zero, then Qinv's, each as 16 hex digits of its bit pattern, or
-// "nan" where any NaN is right. Consecutive lines with the same a and b form
-// a group. With --cdf, the cases are x a b and the results of P, Q and the
-// density; with --fma, x y z and the fused multiply-add's four results. The first line records the seed; the
-// seed is also printed on standard error, and a run is repeated by passing it back.
+// One line per case: P a b, then the results of each quantile in the order
+// of the library's table (Pinv, Qinv) to nearest, downward, upward and
+// toward zero, each as 16 hex digits of its bit pattern, or "nan" where any
+// NaN is right. Consecutive lines with the same a and b form a group. With
+// --cdf, the cases are x a b and the results of the functions of x (P, Q,
+// pdf); with --fma, x y z and the fused multiply-add's four results. The
+// first line records the seed; the seed is also printed on standard error,
+// and a run is repeated by passing it back.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "../../distributions/functions.h"
 #include "../bits.h"
 #include "cases.h"
 #include "model.h"
@@ -68,8 +71,16 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "vqr-oracle: seed %" PRIu64 ", %llu cases\n", seed, count);
     std::printf("# seed %" PRIu64 "\n", seed);
 
-    using Function = oracle::Result (*)(double, double, double, oracle::Rounding);
-    const Function quantiles[] = {oracle::Pinv, oracle::Qinv}, cdfs[] = {oracle::P, oracle::Q, oracle::pdf};
+    // Each function's model, named as its command, and whether it takes a
+    // probability.
+    const struct {
+        oracle::Result (*model)(double, double, double, oracle::Rounding);
+        bool quantile;
+    } functions[] = {
+#define MODEL(NAME, COMMAND, ARG, ...) {oracle::COMMAND, VQR_TAKES_PROBABILITY(ARG)},
+        VQR_FUNCTIONS(MODEL)
+#undef MODEL
+    };
     oracle::Random random(seed);
     std::string line;
     if (fma) {
@@ -87,14 +98,14 @@ int main(int argc, char **argv)
     }
     for (unsigned long long written = 0; written < count;) {
         const oracle::Group g = cdf ? oracle::draw_cdf_group(random) : oracle::draw_group(random);
-        for (std::size_t i = 0; i < g.P.size() && written < count; ++i, ++written) {
+        for (std::size_t i = 0; i < g.first.size() && written < count; ++i, ++written) {
             line.clear();
-            for (double x : {g.P[i], g.a, g.b})
+            for (double x : {g.first[i], g.a, g.b})
                 put(bits(x), line);
-            for (std::size_t f = 0; f < (cdf ? 3 : 2); ++f)
-                for (int r = 0; r < mode_count; ++r)
-                    put((cdf ? cdfs : quantiles)[f](g.P[i], g.a, g.b, static_cast<oracle::Rounding>(r)),
-                        line);
+            for (const auto &f : functions)
+                if (f.quantile != cdf)
+                    for (int r = 0; r < mode_count; ++r)
+                        put(f.model(g.first[i], g.a, g.b, static_cast<oracle::Rounding>(r)), line);
             line += '\n';
             std::fputs(line.c_str() + 1, stdout);
         }

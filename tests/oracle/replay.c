@@ -22,34 +22,22 @@
 
 #include "../abi.h"
 #include "../bits.h"
+#include "../functions.h"
 #include "../rounding.h"
 #include "own_fma.h"
 
-// The functions of one kind of vector, in the order of its results. The
-// fused multiply-add has no array form.
-enum { most = 3 };
+// The functions of one kind of vector, in the order of its results: the
+// quantiles, the functions of x (--cdf), each in the order of the table,
+// or the library's own fused multiply-add (--fma), which has no array form.
+enum { most = function_count };
 typedef struct {
-    const char *option;
     int functions;
-    double (*scalar[most])(double, double, double);
-    void (*array[most])(const double *, size_t, double, double, double *);
+    Scalar *scalar[most];
+    Array *array[most];
     const char *names[most];
 } Kind;
 
-static const Kind kinds[] = {
-    {"",
-     2,
-     {vqr_cdf_flat_Pinv, vqr_cdf_flat_Qinv},
-     {vqr_cdf_flat_Pinv_array, vqr_cdf_flat_Qinv_array},
-     {"Pinv", "Qinv"}},
-    {"--cdf",
-     3,
-     {vqr_cdf_flat_P, vqr_cdf_flat_Q, vqr_pdf_flat},
-     {vqr_cdf_flat_P_array, vqr_cdf_flat_Q_array, vqr_pdf_flat_array},
-     {"P", "Q", "pdf"}},
-    {"--fma", 1, {vqr_own_fma}, {NULL}, {"fma"}},
-};
-static const Kind *kind = &kinds[0];
+static Kind kind;
 
 // A result the oracle accepts: exact bits, or any NaN.
 typedef struct {
@@ -87,7 +75,7 @@ static void check(int form, int mode, const Case *c, uint64_t got, const char *h
         return;
     printf("MISMATCH %s%s%s, rounding %s: %a %a %a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
            "): got %a (%016" PRIx64 "), want ",
-           kind->names[form % most], form < most ? "" : "_array", how, modes[mode].name, from_bits(c->in[0]),
+           kind.names[form % most], form < most ? "" : "_array", how, modes[mode].name, from_bits(c->in[0]),
            from_bits(c->in[1]), from_bits(c->in[2]), c->in[0], c->in[1], c->in[2], from_bits(got), got);
     if (w.any_nan)
         printf("a NaN\n");
@@ -143,15 +131,15 @@ static void check_array(int f, int mode, const Case *group, size_t n, double *in
     for (size_t i = 0; i < n; ++i)
         in[offset + i] = from_bits(group[i].in[0]);
 
-    kind->array[f](&in[offset], n, a, b, &out[offset + 1]);
+    kind.array[f](&in[offset], n, a, b, &out[offset + 1]);
     for (size_t i = 0; i < n; ++i)
         check(most + f, mode, &group[i], bits(out[offset + 1 + i]), "");
     if (bits(out[offset]) != guard_bits || bits(out[offset + 1 + n]) != guard_bits) {
         ++mismatches[most + f][mode];
-        printf("FAILURE %s_array, rounding %s: wrote outside its output\n", kind->names[f], modes[mode].name);
+        printf("FAILURE %s_array, rounding %s: wrote outside its output\n", kind.names[f], modes[mode].name);
     }
 
-    kind->array[f](&in[offset], n, a, b, &in[offset]);
+    kind.array[f](&in[offset], n, a, b, &in[offset]);
     for (size_t i = 0; i < n; ++i)
         check(most + f, mode, &group[i], bits(in[offset + i]), " in place");
 }
@@ -165,13 +153,13 @@ static void check_group(const Case *group, size_t n)
     }
     for (int m = 0; m < mode_count; ++m) {
         fesetround(modes[m].round);
-        for (int f = 0; f < kind->functions; ++f) {
+        for (int f = 0; f < kind.functions; ++f) {
             for (size_t i = 0; i < n; ++i) {
-                const double r = kind->scalar[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
-                                                 from_bits(group[i].in[2]));
+                const double r = kind.scalar[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
+                                                from_bits(group[i].in[2]));
                 check(f, m, &group[i], bits(r), "");
             }
-            if (kind->array[f])
+            if (kind.array[f])
                 check_array(f, m, group, n, in, out);
         }
         fesetround(FE_TONEAREST);
@@ -198,13 +186,20 @@ static void compare_libc_fma(const Case *c)
 
 int main(int argc, char **argv)
 {
-    int first = 1;
-    for (size_t k = 1; argc > 1 && k < sizeof kinds / sizeof kinds[0]; ++k)
-        if (strcmp(argv[1], kinds[k].option) == 0) {
-            kind = &kinds[k];
-            first = 2;
+    const int fma = argc > 1 && strcmp(argv[1], "--fma") == 0,
+              cdf = argc > 1 && strcmp(argv[1], "--cdf") == 0;
+    const int first = fma || cdf ? 2 : 1;
+    if (fma) {
+        kind.scalar[0] = vqr_own_fma;
+        kind.names[0] = "fma";
+        kind.functions = 1;
+    }
+    for (int f = 0; f < function_count && !fma; ++f)
+        if (functions[f].quantile != cdf) {
+            kind.scalar[kind.functions] = functions[f].scalar;
+            kind.array[kind.functions] = functions[f].array;
+            kind.names[kind.functions++] = functions[f].name;
         }
-    const int fma = kind->array[0] == NULL;
     const char *path = argc > first ? argv[first] : NULL;
     FILE *in = path ? fopen(path, "r") : stdin;
     if (in == NULL) {
@@ -222,7 +217,7 @@ int main(int argc, char **argv)
             printf("%s", line);
             continue;
         }
-        if (!parse(line, &c, kind->functions * mode_count)) {
+        if (!parse(line, &c, kind.functions * mode_count)) {
             printf("line %llu: malformed vector\n", number);
             return 1;
         }
@@ -254,9 +249,9 @@ int main(int argc, char **argv)
     int clean = 1;
     for (int f = 0; f < 2 * most; ++f)
         for (int m = 0; m < mode_count; ++m) {
-            if (f % most >= kind->functions || (f >= most && fma))
+            if (f % most >= kind.functions || (f >= most && fma))
                 continue;
-            printf("%s%s, rounding %s: %llu compared, %llu mismatches\n", kind->names[f % most],
+            printf("%s%s, rounding %s: %llu compared, %llu mismatches\n", kind.names[f % most],
                    f < most ? "" : "_array", modes[m].name, compared[f][m], mismatches[f][m]);
             clean = clean && mismatches[f][m] == 0 && compared[f][m] > 0;
         }
