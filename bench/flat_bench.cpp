@@ -12,6 +12,7 @@
 #define MATHLIB_STANDALONE
 #include <Rmath.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -232,6 +233,32 @@ void R_dunif(benchmark::State &state)
     });
 }
 
+// The array CDFs in each rounding mode, set around the timed loop, and on
+// x86 each build of the library's loop, whatever this processor would
+// choose.
+template <int mode, class F> void in_mode(benchmark::State &state, F f)
+{
+    const int caller = std::fegetround();
+    std::fesetround(mode);
+    cdf_throughput(state, f);
+    std::fesetround(caller);
+}
+void P_array_downward(benchmark::State &state)
+{
+    in_mode<FE_DOWNWARD>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_P_array(v, n, a, b, x); });
+}
+void P_array_upward(benchmark::State &state)
+{
+    in_mode<FE_UPWARD>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_P_array(v, n, a, b, x); });
+}
+void Q_array_toward_zero(benchmark::State &state)
+{
+    in_mode<FE_TOWARDZERO>(
+        state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_Q_array(v, n, a, b, x); });
+}
+
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
@@ -263,6 +290,9 @@ BENCHMARK(boost_pdf)->SIZES;
 BENCHMARK(R_punif)->SIZES;
 BENCHMARK(R_punif_upper)->SIZES;
 BENCHMARK(R_dunif)->SIZES;
+BENCHMARK(P_array_downward)->SIZES;
+BENCHMARK(P_array_upward)->SIZES;
+BENCHMARK(Q_array_toward_zero)->SIZES;
 
 // The array forms of each build, called directly (builds.h), as the choice
 // would give them on processors with less; skipped where the build has no
@@ -291,6 +321,13 @@ void P_array_build(benchmark::State &state, const char *build)
         return state.SkipWithError("no P_array of its own, or not run here");
     cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
 }
+void P_array_build_downward(benchmark::State &state, const char *build)
+{
+    vqr_array *const f = own_array(build, vqr_index_cdf_flat_P);
+    if (!f)
+        return state.SkipWithError("no P_array of its own, or not run here");
+    in_mode<FE_DOWNWARD>(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+}
 
 } // namespace
 
@@ -302,5 +339,8 @@ BENCHMARK_CAPTURE(P_array_build, baseline, "baseline")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx512, "avx512")->SIZES;
+BENCHMARK_CAPTURE(P_array_build_downward, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(P_array_build_downward, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(P_array_build_downward, avx512, "avx512")->SIZES;
 
 BENCHMARK_MAIN();

@@ -1,56 +1,34 @@
-// One build of the array forms (builds.h). The portable builds have every
-// function, in loops that the compiler vectorizes for their instruction
-// set; the AVX2 and AVX-512 builds have hand-written loops for some, and
-// the choice takes the others from a build further down the list.
+// One build of the array forms (builds.h): each kernel over the vector
+// helpers of the instruction set this build is compiled for (simd.h).
 #include "build.h"
 
 namespace {
 namespace vqr {
 
-template <class F> struct Portable {
+template <class F> struct ArrayForm {
     static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
     {
-        elementwise<F, baseline_fma>(x, n, a, b, out);
+        array_of<simd::Native, F>(x, n, a, b, out);
     }
 };
 
-template <bool lower> struct Portable<Quantile<lower>> {
+template <bool lower> struct ArrayForm<Quantile<lower>> {
     static VQR_KERNEL void run(const double *p, size_t n, double a, double b, double *x) noexcept
     {
-        array_portable<lower, baseline_fma>(p, n, a, b, x);
+        quantile_array<simd::Native, lower>(p, n, a, b, x);
     }
 };
-
-// The table's entry for function f: this build's own, or none.
-template <int f> constexpr vqr_array *own = nullptr;
 
 } // namespace vqr
 } // namespace
 
-// The entry vqr_B_NAME_array, running loop (in kernels::).
-#define VQR_ARRAY(name, loop)                                                                                \
+#define VQR_ARRAY(name, command, arg, kernel, version, summary)                                              \
     extern "C" void VQR_ENTRY(name##_array)(const double *x, size_t n, double a, double b,                   \
                                             double *out) noexcept                                            \
     {                                                                                                        \
-        kernels::loop(x, n, a, b, out);                                                                      \
-    }                                                                                                        \
-    namespace {                                                                                              \
-    template <> constexpr vqr_array *vqr::own<vqr_index_##name> = VQR_ENTRY(name##_array);                   \
+        kernels::ArrayForm<kernels::kernel>::run(x, n, a, b, out);                                           \
     }
+VQR_FUNCTIONS(VQR_ARRAY)
 
-#if defined(VQR_BUILD_avx512)
-VQR_ARRAY(cdf_flat_Pinv, array_avx512<true>)
-VQR_ARRAY(cdf_flat_Qinv, array_avx512<false>)
-#elif defined(VQR_BUILD_avx2)
-VQR_ARRAY(cdf_flat_Pinv, array_avx2<true>)
-VQR_ARRAY(cdf_flat_Qinv, array_avx2<false>)
-VQR_ARRAY(cdf_flat_P, correctly_rounded_array<kernels::Avx2Loop<true>>)
-VQR_ARRAY(cdf_flat_Q, correctly_rounded_array<kernels::Avx2Loop<false>>)
-#else
-#define VQR_PORTABLE(name, command, arg, kernel, version, summary)                                           \
-    VQR_ARRAY(name, Portable<kernels::kernel>::run)
-VQR_FUNCTIONS(VQR_PORTABLE)
-#endif
-
-#define VQR_SLOT(name, command, arg, kernel, version, summary) kernels::own<vqr_index_##name>,
+#define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_ENTRY(name##_array),
 extern "C" vqr_array *const VQR_TABLE(array)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};

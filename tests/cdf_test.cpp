@@ -11,6 +11,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -224,6 +225,77 @@ TEST(FlatCdf, ArrayMatchesScalarAtEveryLength)
     for (const auto &f : functions)
         if (!f.quantile)
             f.array(nullptr, 0, 1, 2, nullptr);
+}
+
+// Long arrays (across the blocks of the vector loops) on bounds that take
+// each of their paths: round bounds, whose quotients are often exact; ties
+// to nearest; a zero bound, where results can be subnormal; a bound that
+// needs the full two-sum; widths that are not doubles, tiny or huge. Each
+// array, in place and not, in every mode, holds the scalar results and
+// raises the union of their flags, and so does its exact elements alone.
+TEST(FlatCdf, ArrayOnEveryPathMatchesScalar)
+{
+    struct Bounds {
+        const char *what;
+        double a, b;
+    };
+    const Bounds bounds[] = {
+        {"round bounds", -3, 7},
+        {"round bounds reversed", 7, -3},
+        {"ties", -0.5, 0.5},
+        {"a zero bound", 0, 3},
+        {"a bound off the grid of the other", 0x1.8000000000001p-1, 1},
+        {"the same, reversed", 1, 0x1.8000000000001p-1},
+        {"a width that is not a double", -3, 7.1},
+        {"a tiny width", 1, 1 + 0x1p-40},
+        {"a width below 2^-900", 0, 0x1p-1000},
+        {"a width above 2^900", -0x1p950, 0x1p951},
+        {"a width that overflows", -max, max},
+    };
+    for (const Bounds &bd : bounds) {
+        const double lo = bd.a < bd.b ? bd.a : bd.b, hi = bd.a < bd.b ? bd.b : bd.a;
+        // A grid of 1024 steps across [lo, hi] and beyond, with neighbours;
+        // between lo and hi on the grid of 2^-54, ties when D = 1.
+        std::vector<double> x, exact;
+        for (int k = -8; k <= 1032; ++k) {
+            const double v = lo + (hi - lo) / 1024 * k;
+            x.push_back(v);
+            x.push_back(std::nextafter(v, inf));
+            x.push_back(std::nextafter(v, -inf));
+            if (k % 3 == 0)
+                x.push_back(lo + 0x1p-54 * (2 * k + 1) + 0.75 * (hi - lo));
+            if (k >= 0 && k <= 1024)
+                exact.push_back(v);
+        }
+        x.insert(x.end(), {0.0, -0.0, tiny, -tiny, 0x1p-1022, qnan, snan, inf, -inf, lo, hi});
+        for (const std::vector<double> *in : {&x, &exact})
+            for (std::size_t mode = 0; mode < 4; ++mode)
+                for (Function f : {P, Q, pdf}) {
+                    SCOPED_TRACE(std::string(bd.what) + ", rounding " + modes[mode].name);
+                    const RoundingMode rounding(modes[mode].round);
+                    const std::size_t n = in->size();
+                    std::vector<double> want(n), out(n), same(*in);
+                    int flags = 0;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        std::feclearexcept(FE_ALL_EXCEPT);
+                        want[i] = f((*in)[i], bd.a, bd.b);
+                        flags |= std::fetestexcept(ieee_flags);
+                    }
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    array_of(f)(in->data(), n, bd.a, bd.b, out.data());
+                    EXPECT_EQ(std::fetestexcept(ieee_flags), flags);
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    array_of(f)(same.data(), n, bd.a, bd.b, same.data());
+                    EXPECT_EQ(std::fetestexcept(ieee_flags), flags) << "in place";
+                    std::size_t wrong = 0, wrong_in_place = 0;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        wrong += bits(out[i]) != bits(want[i]);
+                        wrong_in_place += bits(same[i]) != bits(want[i]);
+                    }
+                    EXPECT_EQ(wrong, 0u);
+                    EXPECT_EQ(wrong_in_place, 0u);
+                }
+    }
 }
 
 } // namespace

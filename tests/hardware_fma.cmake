@@ -1,7 +1,8 @@
 # The builds compute with the processor's fused multiply-add instruction
 # and call no fma routine. Run with -DOBJDUMP= -DLIBRARY=, -DFUSED=, the
 # builds every function of which must hold a fused multiply-add, -DPACKED=,
-# those whose array forms must hold a packed one, and -DEXPORTED=, the
+# those whose array forms must hold a packed one (but those of the
+# functions in -DSINGLE_VALUE=, which compute one value), and -DEXPORTED=, the
 # exported functions that are the one build's scalar forms where there is
 # one. A function of build B is its entry, vqr_B_NAME or vqr_B_NAME_array
 # (distributions/builds.h), with what the entry calls or jumps to directly,
@@ -91,7 +92,7 @@ foreach(entry IN LISTS entries)
   reach(${object} ${address})
   set(want "${fused}")
   set(kind "fused multiply-add")
-  if(group IN_LIST PACKED AND name MATCHES "_array$")
+  if(group IN_LIST PACKED AND name MATCHES "_array$" AND NOT name MATCHES "_(${SINGLE_VALUE})_array$")
     set(want "${packed}")
     set(kind "packed fused multiply-add")
   endif()

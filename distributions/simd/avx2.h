@@ -1,0 +1,76 @@
+// Four doubles a vector: AVX2 with FMA. Masks are vectors of all-ones or
+// all-zeros lanes.
+#ifndef VQR_DISTRIBUTIONS_SIMD_AVX2_H
+#define VQR_DISTRIBUTIONS_SIMD_AVX2_H
+
+#include <immintrin.h>
+#include <stddef.h>
+
+#include "../fma.h"
+
+namespace vqr::simd {
+
+struct Avx2 {
+    using V = __m256d;
+    using M = __m256d;
+    static constexpr size_t width = 4;
+    static constexpr bool embedded_rounding = false;
+    static constexpr bool nan_operand = true, streams = true, outlined = true;
+    static constexpr Fma fma_kind = Fma::instruction;
+
+    static VQR_KERNEL V load(const double *p) { return _mm256_loadu_pd(p); }
+    static VQR_KERNEL void store(double *p, V v) { _mm256_storeu_pd(p, v); }
+    static VQR_KERNEL void stream(double *p, V v) { _mm256_stream_pd(p, v); }
+    static VQR_KERNEL void stream_end() { _mm_sfence(); }
+    static VQR_KERNEL V splat(double x) { return _mm256_set1_pd(x); }
+
+    static VQR_KERNEL V add(V a, V b) { return _mm256_add_pd(a, b); }
+    static VQR_KERNEL V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    static VQR_KERNEL V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    static VQR_KERNEL V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+    static VQR_KERNEL V fnma(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+    // To nearest: the caller has set the mode.
+    static VQR_KERNEL V add_rn(V a, V b) { return add(a, b); }
+    static VQR_KERNEL V sub_rn(V a, V b) { return sub(a, b); }
+    static VQR_KERNEL V mul_rn(V a, V b) { return mul(a, b); }
+    static VQR_KERNEL V fma_rn(V a, V b, V c) { return fma(a, b, c); }
+    static VQR_KERNEL V fnma_rn(V a, V b, V c) { return fnma(a, b, c); }
+    static VQR_KERNEL V min(V a, V b) { return _mm256_min_pd(a, b); }
+    static VQR_KERNEL V max(V a, V b) { return _mm256_max_pd(a, b); }
+
+    static VQR_KERNEL M eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static VQR_KERNEL M ne(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+    static VQR_KERNEL M lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static VQR_KERNEL M le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static VQR_KERNEL M unordered(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
+    static VQR_KERNEL M and_(M a, M b) { return _mm256_and_pd(a, b); }
+    static VQR_KERNEL M andnot(M a, M b) { return _mm256_andnot_pd(b, a); }
+    static VQR_KERNEL M or_(M a, M b) { return _mm256_or_pd(a, b); }
+    static VQR_KERNEL M none() { return _mm256_setzero_pd(); }
+    static VQR_KERNEL V select(M m, V t, V f) { return _mm256_blendv_pd(f, t, m); }
+    static VQR_KERNEL unsigned bits(M m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
+    static VQR_KERNEL bool any(M m) { return _mm256_movemask_pd(m) != 0; }
+
+    static VQR_KERNEL V magnitude(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static VQR_KERNEL V exponent(V a)
+    {
+        return _mm256_and_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7ff0000000000000)));
+    }
+    static VQR_KERNEL V or_bits(V a, uint64_t b)
+    {
+        return _mm256_or_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(b))));
+    }
+    // The next double toward zero, and away from it, where m is set.
+    static VQR_KERNEL V step_down(V a, M m)
+    {
+        return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(m)));
+    }
+    static VQR_KERNEL V step_up(V a, M m)
+    {
+        return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(m)));
+    }
+};
+
+} // namespace vqr::simd
+
+#endif

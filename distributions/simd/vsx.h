@@ -1,0 +1,94 @@
+// Two doubles a vector: POWER VSX (the ppc64le baseline, POWER8).
+#ifndef VQR_DISTRIBUTIONS_SIMD_VSX_H
+#define VQR_DISTRIBUTIONS_SIMD_VSX_H
+
+#include <altivec.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../fma.h"
+
+// altivec.h may define these as keywords' spellings; the library uses
+// neither word so.
+#undef vector
+#undef bool
+#undef pixel
+
+namespace vqr::simd {
+
+struct Vsx {
+    using V = __vector double;
+    using M = __vector __bool long long;
+    using U = __vector unsigned long long;
+    static constexpr size_t width = 2;
+    static constexpr bool embedded_rounding = false;
+    static constexpr bool nan_operand = true, streams = false, outlined = true;
+    static constexpr Fma fma_kind = Fma::instruction;
+
+    static VQR_KERNEL V load(const double *p) { return vec_xl(0, p); }
+    static VQR_KERNEL void store(double *p, V v) { vec_xst(v, 0, p); }
+    static VQR_KERNEL void stream(double *p, V v) { vec_xst(v, 0, p); }
+    static VQR_KERNEL void stream_end() {}
+    static VQR_KERNEL V splat(double x) { return vec_splats(x); }
+
+    static VQR_KERNEL V add(V a, V b) { return vec_add(a, b); }
+    static VQR_KERNEL V sub(V a, V b) { return vec_sub(a, b); }
+    static VQR_KERNEL V mul(V a, V b) { return vec_mul(a, b); }
+    static VQR_KERNEL V fma(V a, V b, V c) { return vec_madd(a, b, c); }
+    static VQR_KERNEL V fnma(V a, V b, V c) { return vec_nmsub(a, b, c); }
+    static VQR_KERNEL V add_rn(V a, V b) { return add(a, b); }
+    static VQR_KERNEL V sub_rn(V a, V b) { return sub(a, b); }
+    static VQR_KERNEL V mul_rn(V a, V b) { return mul(a, b); }
+    static VQR_KERNEL V fma_rn(V a, V b, V c) { return fma(a, b, c); }
+    static VQR_KERNEL V fnma_rn(V a, V b, V c) { return fnma(a, b, c); }
+    static VQR_KERNEL V min(V a, V b) { return vec_sel(b, a, vec_cmplt(a, b)); }
+    static VQR_KERNEL V max(V a, V b) { return vec_sel(b, a, vec_cmpgt(a, b)); }
+
+    static VQR_KERNEL M eq(V a, V b) { return vec_cmpeq(a, b); }
+    static VQR_KERNEL M ne(V a, V b) { return vec_nor(vec_cmpeq(a, b), vec_cmpeq(a, b)); }
+    static VQR_KERNEL M lt(V a, V b) { return vec_cmplt(a, b); }
+    static VQR_KERNEL M le(V a, V b) { return vec_cmple(a, b); }
+    static VQR_KERNEL M unordered(V a, V b)
+    {
+        const M ordered = vec_and(vec_cmpeq(a, a), vec_cmpeq(b, b));
+        return vec_nor(ordered, ordered);
+    }
+    static VQR_KERNEL M and_(M a, M b) { return vec_and(a, b); }
+    static VQR_KERNEL M andnot(M a, M b) { return vec_andc(a, b); }
+    static VQR_KERNEL M or_(M a, M b) { return vec_or(a, b); }
+    static VQR_KERNEL M none() { return reinterpret_cast<M>(vec_splats(0ull)); }
+    static VQR_KERNEL V select(M m, V t, V f) { return vec_sel(f, t, m); }
+    static VQR_KERNEL unsigned bits(M m)
+    {
+        const U u = reinterpret_cast<U>(m);
+        return static_cast<unsigned>((u[0] & 1) | (u[1] & 2));
+    }
+    static VQR_KERNEL bool any(M m)
+    {
+        const U u = reinterpret_cast<U>(m);
+        return (u[0] | u[1]) != 0;
+    }
+
+    static VQR_KERNEL V magnitude(V a) { return vec_abs(a); }
+    static VQR_KERNEL V exponent(V a)
+    {
+        return reinterpret_cast<V>(vec_and(reinterpret_cast<U>(a), vec_splats(0x7ff0000000000000ull)));
+    }
+    static VQR_KERNEL V or_bits(V a, uint64_t b)
+    {
+        return reinterpret_cast<V>(
+            vec_or(reinterpret_cast<U>(a), vec_splats(static_cast<unsigned long long>(b))));
+    }
+    static VQR_KERNEL V step_down(V a, M m)
+    {
+        return reinterpret_cast<V>(vec_add(reinterpret_cast<U>(a), reinterpret_cast<U>(m)));
+    }
+    static VQR_KERNEL V step_up(V a, M m)
+    {
+        return reinterpret_cast<V>(vec_sub(reinterpret_cast<U>(a), reinterpret_cast<U>(m)));
+    }
+};
+
+} // namespace vqr::simd
+
+#endif
