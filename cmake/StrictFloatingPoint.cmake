@@ -25,7 +25,7 @@
 # that assumes rounding to nearest, of which loops over run-time operands
 # and the constants 0 and 1 (compared, and 1 - p) or powers of two
 # (scaling exactly) have none. The elements the CDF loops cannot decide go
-# to code built under the full contract (cdf.cpp).
+# to code built under the full contract (rare_paths.cpp, exact_quotient.cpp).
 # The oracle checks their bits in all four rounding modes.
 #
 # On 32-bit x86 the x87 unit would compute in extended precision and round

@@ -5,10 +5,12 @@
 // (exact to nearest, and within a few units of lo's last place in the
 // directed modes), a first quotient q1 from a reciprocal, its remainder by
 // a fused multiply-add, and a correction q2, which decide the rounding but
-// near a rounding boundary (the argument is below, with its constants). Within 2^-38 ulp of a rounding
-// boundary (ties and exact quotients among them), an exact sign taken to nearest decides. The rest (results
-// below 2^-450, widths below 2^-450, bounds whose differences could overflow, signs left unsettled) is
-// rounded exactly, in integers (exact_quotient.cpp). Those paths are out of line (cdf.cpp).
+// near a rounding boundary (the argument is below, with its constants).
+// Within 2^-38 ulp of one (ties and exact quotients among them), an exact
+// sign taken to nearest decides (rare_paths.h, out of line). The rest
+// (results below 2^-450, widths below 2^-450, bounds whose differences
+// could overflow, signs left unsettled) is rounded exactly, in integers
+// (exact_quotient.cpp).
 //
 // Each path says which exception flags its result is due (Rounded), and
 // correctly_rounded makes the caller's flags say exactly that; the common

@@ -106,7 +106,7 @@ struct Redo {
 };
 
 // The general CDF loop, for any ordinary bounds, in the caller's mode: per
-// element the path of quotient_fast (cdf.cpp), the two-sum of the numerator,
+// element the path of quotient_fast (cdf.h), the two-sum of the numerator,
 // a first quotient q1 and its correction q2, and the bracket
 // q1 + (q2 -+ 2^-90 q1) rounded in the caller's mode; where its ends
 // differ, or q1 is below 2^-450, the scalar function decides. With check
