@@ -22,9 +22,9 @@ endif()
 # vf[n]ma/vf[n]ms.f64, on z/Architecture madbr/msdbr and the vector
 # (w)vf[n]ma/msdb, on x86 vf[n]madd/vf[n]msub...
 set(fused "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[as]\\.f64|vfn?m(add|sub)[0-9]+[sp]d|m[as]dbr?|w?vfn?m[as]db|wfn?m[as]db)[ \t]")
-# ...and those on more than one double at once: x86's on ymm and zmm
-# registers, 64-bit Arm's fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
-set(packed "[ \t](vfn?m(add|sub)[0-9]+pd[ \t][^\n]*%[yz]mm|fml[as][ \t]+v[0-9]+\\.2d|(xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t])")
+# ...and those on more than one double at once: x86's ..pd, 64-bit Arm's
+# fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
+set(packed "[ \t](vfn?m(add|sub)[0-9]+pd|fml[as][ \t]+v[0-9]+\\.2d|xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t]")
 
 # One object at a time (an archive has several), each function as "address
 # name body" in a variable named by the object and the address. The
