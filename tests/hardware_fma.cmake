@@ -6,11 +6,12 @@
 # exported functions that are the one build's scalar forms where there is
 # one. A function of build B is its entry, vqr_B_NAME or vqr_B_NAME_array
 # (distributions/builds.h), with what the entry calls or jumps to directly,
-# and what that calls, in the same object: the kernels that the compiler
-# left out of line.
+# and what that calls: the kernels that the compiler left out of line, and
+# the paths out of line of its kind of fma. In an archive, a call into
+# another object is followed by the relocation's symbol.
 cmake_minimum_required(VERSION 3.21)
 
-execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${LIBRARY}"
+execute_process(COMMAND "${OBJDUMP}" -dr --no-show-raw-insn "${LIBRARY}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
@@ -26,9 +27,10 @@ set(fused "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[a
 # fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
 set(packed "[ \t](vfn?m(add|sub)[0-9]+pd|fml[as][ \t]+v[0-9]+\\.2d|xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t]")
 
-# One object at a time (an archive has several), each function as "address
-# name body" in a variable named by the object and the address. The
-# listing is made safe to hold in a CMake list first.
+# One object at a time (an archive has several), each function's code in a
+# variable named by the object and its address, and where its name is
+# unique, one named by that. The listing is made safe to hold in a CMake
+# list first.
 string(REGEX REPLACE "[;\\[\\]]" "," listing "${listing}")
 string(REGEX REPLACE "\n[^\n]*:[ \t]+file format [^\n]*\n" ";" objects "${listing}")
 set(entries)
@@ -41,6 +43,11 @@ foreach(text IN LISTS objects)
     set(address "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
     set("code_${object}_${address}" "${function}")
+    if(DEFINED "at_${name}")
+      set("at_${name}" "")
+    else()
+      set("at_${name}" "${object}_${address}")
+    endif()
     if(name MATCHES "^vqr_[A-Za-z0-9_]+$")
       list(APPEND entries "${object}:${address}:${name}")
     endif()
@@ -48,18 +55,41 @@ foreach(text IN LISTS objects)
 endforeach()
 
 # The entry's code with what it reaches, into the variable reached.
-function(reach object address)
-  set(seen ${address})
-  set(pending ${address})
+function(reach start)
+  set(seen ${start})
+  set(pending ${start})
   set(text)
   while(pending)
     list(POP_FRONT pending at)
-    string(APPEND text "${code_${object}_${at}}")
-    string(REGEX MATCHALL "[ \t](0x)?0*[0-9a-f]+ <[^>+\n]+>\n" targets "${code_${object}_${at}}")
-    foreach(target IN LISTS targets)
-      string(REGEX MATCH "[ \t](0x)?0*([0-9a-f]+) <" _ "${target}")
-      set(to "${CMAKE_MATCH_2}")
-      if(NOT to IN_LIST seen AND DEFINED "code_${object}_${to}")
+    set(code "${code_${at}}")
+    string(APPEND text "${code}")
+    string(REGEX REPLACE "_[0-9a-f]+$" "" object "${at}")
+    # A direct target is "address <symbol>" or "address <symbol+offset>"
+    # (PowerPC's calls go to a function's local entry, 8 bytes in): it is
+    # followed to the start of its function.
+    set(targets)
+    string(REGEX MATCHALL "[ \t,](0x)?[0-9a-f]+ <[^>\n]+>" calls "${code}")
+    foreach(call IN LISTS calls)
+      string(REGEX MATCH "[ \t,](0x)?([0-9a-f]+) <[^>+\n]+(\\+0x([0-9a-f]+))?>" _ "${call}")
+      set(offset 0)
+      if(CMAKE_MATCH_4)
+        set(offset "${CMAKE_MATCH_4}")
+      endif()
+      math(EXPR to "0x${CMAKE_MATCH_2} - 0x${offset}" OUTPUT_FORMAT HEXADECIMAL)
+      string(REGEX REPLACE "^0x0*(.)" "\\1" to "${to}")
+      list(APPEND targets "${object}_${to}")
+    endforeach()
+    # A relocation names its symbol after its type: R_X86_64_PLT32 on ELF,
+    # IMAGE_REL_AMD64_REL32 on COFF.
+    string(REGEX MATCHALL "(R|IMAGE_REL)_[A-Z0-9_]+[ \t]+[^ \t\n+-]+" relocations "${code}")
+    foreach(relocation IN LISTS relocations)
+      string(REGEX REPLACE "(R|IMAGE_REL)_[A-Z0-9_]+[ \t]+" "" symbol "${relocation}")
+      if(DEFINED "at_${symbol}" AND NOT "${at_${symbol}}" STREQUAL "")
+        list(APPEND targets "${at_${symbol}}")
+      endif()
+    endforeach()
+    foreach(to IN LISTS targets)
+      if(NOT to IN_LIST seen AND DEFINED "code_${to}")
         list(APPEND seen ${to})
         list(APPEND pending ${to})
       endif()
@@ -89,14 +119,15 @@ foreach(entry IN LISTS entries)
   math(EXPR count_${group} "${count_${group}} + 1")
   list(GET entry 0 object)
   list(GET entry 1 address)
-  reach(${object} ${address})
+  reach(${object}_${address})
   set(want "${fused}")
   set(kind "fused multiply-add")
   if(group IN_LIST PACKED AND name MATCHES "_array$" AND NOT name MATCHES "_(${SINGLE_VALUE})_array$")
     set(want "${packed}")
     set(kind "packed fused multiply-add")
   endif()
-  if(reached MATCHES "<fma(@plt)?>")
+  # fma, fma@plt, PowerPC's 0000001a.plt_call.fma@@GLIBC_2.17...
+  if(reached MATCHES "<([^>]*\\.)?fma(@[^>]*)?>")
     list(APPEND failures "${name} calls fma")
   elseif(NOT reached MATCHES "${want}")
     list(APPEND failures "${name} has no ${kind} instruction")
