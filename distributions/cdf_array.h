@@ -130,9 +130,10 @@ template <class H, bool lower> struct GeneralCdf {
         dl = H::splat(d.lo);
         inverse = H::splat(1 / d.hi);
         // At and beyond the lesser bound, and the greater (as constants:
-        // 1 - 1 would be -0 downward).
-        low_value = H::splat(lower == rising ? 0 : 1);
-        high_value = H::splat(lower == rising ? 1 : 0);
+        // 1 - 1 would be -0 downward). Doubles, not an integer converted:
+        // 32-bit PowerPC converts 0 to -0 downward.
+        low_value = H::splat(lower == rising ? 0.0 : 1.0);
+        high_value = H::splat(lower == rising ? 1.0 : 0.0);
     }
 
     template <bool check> VQR_KERNEL V step(V v, M &hard, bool &inexact) const noexcept

@@ -229,8 +229,9 @@ TEST(FlatCdf, ArrayMatchesScalarAtEveryLength)
 
 // Long arrays (across the blocks of the vector loops) on bounds that take
 // each of their paths: round bounds, whose quotients are often exact; ties
-// to nearest; a zero bound, where results can be subnormal; a bound that
-// needs the full two-sum; widths that are not doubles, tiny or huge. Each
+// to nearest; a zero bound, where results can be subnormal; a bound off
+// the other's grid, and a subnormal one, whose differences are not doubles;
+// widths that are not doubles, tiny or huge. Each
 // array, in place and not, in every mode, holds the scalar results and
 // raises the union of their flags, and so does its exact elements alone.
 TEST(FlatCdf, ArrayOnEveryPathMatchesScalar)
@@ -244,8 +245,10 @@ TEST(FlatCdf, ArrayOnEveryPathMatchesScalar)
         {"round bounds reversed", 7, -3},
         {"ties", -0.5, 0.5},
         {"a zero bound", 0, 3},
+        {"a zero upper bound", -3, 0},
         {"a bound off the grid of the other", 0x1.8000000000001p-1, 1},
         {"the same, reversed", 1, 0x1.8000000000001p-1},
+        {"a subnormal bound", 0x0.963fe378fc4bp-1022, 0x1.f183cp-41},
         {"a width that is not a double", -3, 7.1},
         {"a tiny width", 1, 1 + 0x1p-40},
         {"a width below 2^-900", 0, 0x1p-1000},
