@@ -41,60 +41,38 @@ VQR_KERNEL typename H::V quantile_step(typename H::V p, typename H::V a, typenam
     return H::select(H::eq(p, lower ? one : zero), b, H::select(H::eq(p, lower ? zero : one), a, r));
 }
 
-// Two vectors a round; the caller finishes the rest.
-template <class H, bool lower, bool stream>
-VQR_KERNEL void quantile_rounds(const double *p, size_t rounds, typename H::V a, typename H::V b,
-                                double *x) noexcept
-{
-    constexpr size_t w = H::width;
-    for (size_t i = 0; i < 2 * w * rounds; i += 2 * w) {
-        const typename H::V r0 = quantile_step<H, lower>(H::load(p + i), a, b);
-        const typename H::V r1 = quantile_step<H, lower>(H::load(p + i + w), a, b);
-        if (stream) {
-            H::stream(x + i, r0);
-            H::stream(x + i + w, r1);
-        } else {
-            H::store(x + i, r0);
-            H::store(x + i + w, r1);
-        }
-    }
-}
-
-// Finite bounds. In place, each vector is read before it is written.
+// Finite bounds. In place, each vector is read before it is written. The
+// lanes past the end compute p = 0, exactly a, raising nothing. Streaming,
+// a first stretch ends where x is aligned.
 template <class H, bool lower>
 VQR_KERNEL void quantile_loop(const double *p, size_t n, double a, double b, double *x) noexcept
 {
-    constexpr size_t w = H::width;
-    constexpr Fma fma = H::fma_kind;
     const typename H::V va = H::splat(a), vb = H::splat(b);
-    size_t i = 0;
-    if (H::streams && n >= stream_from && x != p) {
-        // Elements one at a time until x + i is aligned for the stores.
-        for (; i < n && reinterpret_cast<uintptr_t>(x + i) % (w * sizeof(double)) != 0; ++i)
-            x[i] = quantile<lower, fma>(p[i], a, b);
-        quantile_rounds<H, lower, true>(p + i, (n - i) / (2 * w), va, vb, x + i);
+    const bool stream = H::streams && n >= stream_from && x != p;
+    size_t i = 0, m = stream
+                          ? (H::width - reinterpret_cast<uintptr_t>(x) / sizeof(double) % H::width) % H::width
+                          : n;
+    for (; i < n; m = n - i) {
+        vectors<H>(
+            p + i, m, x + i, 0,
+            [&](size_t, typename H::V v) VQR_LAMBDA { return quantile_step<H, lower>(v, va, vb); }, stream);
+        i += m;
+    }
+    if (stream)
         H::stream_end();
-    } else {
-        quantile_rounds<H, lower, false>(p, n / (2 * w), va, vb, x);
-    }
-    i += (n - i) / (2 * w) * (2 * w);
-    if (i + w <= n) {
-        H::store(x + i, quantile_step<H, lower>(H::load(p + i), va, vb));
-        i += w;
-    }
-    for (; i < n; ++i)
-        x[i] = quantile<lower, fma>(p[i], a, b);
 }
 
 // The array entry's body, for helper H. Subnormals are kept whatever the
-// caller's environment says, as the scalar functions keep them.
+// caller's environment says, as the scalar functions keep them. With the
+// library's own fma, whose call is the cost whether lane by lane or
+// element by element, the elements go one by one.
 template <class H, bool lower>
 VQR_KERNEL void quantile_array(const double *p, size_t n, double a, double b, double *x) noexcept
 {
     const Unflushed scope(Environment::read());
     keep(a);
     keep(b);
-    if (finite(a) && finite(b))
+    if (H::fma_kind == Fma::instruction && finite(a) && finite(b))
         quantile_loop<H, lower>(p, n, a, b, x);
     else
         each_quantile<lower, H::fma_kind>(p, n, a, b, x);

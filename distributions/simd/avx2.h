@@ -15,13 +15,25 @@ struct Avx2 {
     using M = __m256d;
     static constexpr size_t width = 4;
     static constexpr bool embedded_rounding = false;
-    static constexpr bool nan_operand = true, streams = true, outlined = true;
+    static constexpr bool nan_operand = true, streams = true;
     static constexpr Fma fma_kind = Fma::instruction;
 
     static VQR_KERNEL V load(const double *p) { return _mm256_loadu_pd(p); }
     static VQR_KERNEL void store(double *p, V v) { _mm256_storeu_pd(p, v); }
     static VQR_KERNEL void stream(double *p, V v) { _mm256_stream_pd(p, v); }
     static VQR_KERNEL void stream_end() { _mm_sfence(); }
+    // The first k < width lanes, the others pad; and their store.
+    static VQR_KERNEL __m256i first(size_t k)
+    {
+        return _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(k)),
+                                  _mm256_set_epi64x(3, 2, 1, 0));
+    }
+    static VQR_KERNEL V load_first(const double *p, size_t k, V pad)
+    {
+        const __m256i m = first(k);
+        return _mm256_blendv_pd(pad, _mm256_maskload_pd(p, m), _mm256_castsi256_pd(m));
+    }
+    static VQR_KERNEL void store_first(double *p, V v, size_t k) { _mm256_maskstore_pd(p, first(k), v); }
     static VQR_KERNEL V splat(double x) { return _mm256_set1_pd(x); }
 
     static VQR_KERNEL V add(V a, V b) { return _mm256_add_pd(a, b); }
@@ -60,6 +72,7 @@ struct Avx2 {
     {
         return _mm256_or_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(b))));
     }
+    static VQR_KERNEL V flip(V a, V b) { return _mm256_xor_pd(a, b); }
     // The next double toward zero, and away from it, where m is set.
     static VQR_KERNEL V step_down(V a, M m)
     {

@@ -16,7 +16,7 @@ struct Avx512 {
     using M = __mmask8;
     static constexpr size_t width = 8;
     static constexpr bool embedded_rounding = true;
-    static constexpr bool nan_operand = true, streams = true, outlined = true;
+    static constexpr bool nan_operand = true, streams = true;
     static constexpr Fma fma_kind = Fma::instruction;
     static constexpr int rn = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
@@ -24,6 +24,15 @@ struct Avx512 {
     static VQR_KERNEL void store(double *p, V v) { _mm512_storeu_pd(p, v); }
     static VQR_KERNEL void stream(double *p, V v) { _mm512_stream_pd(p, v); }
     static VQR_KERNEL void stream_end() { _mm_sfence(); }
+    // The first k < width lanes, the others pad; and their store.
+    static VQR_KERNEL V load_first(const double *p, size_t k, V pad)
+    {
+        return _mm512_mask_loadu_pd(pad, static_cast<__mmask8>((1u << k) - 1), p);
+    }
+    static VQR_KERNEL void store_first(double *p, V v, size_t k)
+    {
+        _mm512_mask_storeu_pd(p, static_cast<__mmask8>((1u << k) - 1), v);
+    }
     static VQR_KERNEL V splat(double x) { return _mm512_set1_pd(x); }
 
     static VQR_KERNEL V add(V a, V b) { return _mm512_add_pd(a, b); }
@@ -66,6 +75,10 @@ struct Avx512 {
     {
         return _mm512_castsi512_pd(
             _mm512_or_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(static_cast<long long>(b))));
+    }
+    static VQR_KERNEL V flip(V a, V b)
+    {
+        return _mm512_castsi512_pd(_mm512_xor_epi64(_mm512_castpd_si512(a), _mm512_castpd_si512(b)));
     }
     static VQR_KERNEL V step_down(V a, M m)
     {

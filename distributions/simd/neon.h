@@ -15,13 +15,16 @@ struct Neon {
     using M = uint64x2_t;
     static constexpr size_t width = 2;
     static constexpr bool embedded_rounding = false;
-    static constexpr bool nan_operand = true, streams = false, outlined = true;
+    static constexpr bool nan_operand = true, streams = false;
     static constexpr Fma fma_kind = Fma::instruction;
 
     static VQR_KERNEL V load(const double *p) { return vld1q_f64(p); }
     static VQR_KERNEL void store(double *p, V v) { vst1q_f64(p, v); }
     static VQR_KERNEL void stream(double *p, V v) { vst1q_f64(p, v); }
     static VQR_KERNEL void stream_end() {}
+    // The first k < width lanes (one), the other pad; and its store.
+    static VQR_KERNEL V load_first(const double *p, size_t, V pad) { return vld1q_lane_f64(p, pad, 0); }
+    static VQR_KERNEL void store_first(double *p, V v, size_t) { vst1q_lane_f64(p, v, 0); }
     static VQR_KERNEL V splat(double x) { return vdupq_n_f64(x); }
 
     static VQR_KERNEL V add(V a, V b) { return vaddq_f64(a, b); }
@@ -66,6 +69,10 @@ struct Neon {
     static VQR_KERNEL V or_bits(V a, uint64_t b)
     {
         return vreinterpretq_f64_u64(vorrq_u64(vreinterpretq_u64_f64(a), vdupq_n_u64(b)));
+    }
+    static VQR_KERNEL V flip(V a, V b)
+    {
+        return vreinterpretq_f64_u64(veorq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
     }
     static VQR_KERNEL V step_down(V a, M m)
     {

@@ -40,8 +40,6 @@ template <Fma fused_kind> struct Portable {
     static constexpr bool embedded_rounding = false;
     static constexpr bool nan_operand = false, streams = false;
     static constexpr Fma fma_kind = fused_kind;
-    // The target options of the translation unit are its own.
-    static constexpr bool outlined = fused_kind == baseline_fma;
 
 #define VQR_LANES(i) for (size_t i = 0; i < width; ++i)
     static VQR_KERNEL V load(const double *p)
@@ -59,6 +57,16 @@ template <Fma fused_kind> struct Portable {
         store(p, a);
     }
     static VQR_KERNEL void stream_end() {}
+    // The first k < width lanes (one), the other pad; and its store.
+    static VQR_KERNEL V load_first(const double *p, size_t, V pad)
+    {
+        pad[0] = *p;
+        return pad;
+    }
+    static VQR_KERNEL void store_first(double *p, V v, size_t)
+    {
+        *p = v[0];
+    }
     static VQR_KERNEL V splat(double x)
     {
         V r;
@@ -123,6 +131,10 @@ template <Fma fused_kind> struct Portable {
     {
         return reinterpret_cast<V>((reinterpret_cast<M>(a) & keep) | set);
     }
+    static VQR_KERNEL V flip(V a, V b)
+    {
+        return reinterpret_cast<V>(reinterpret_cast<M>(a) ^ reinterpret_cast<M>(b));
+    }
     static VQR_KERNEL V step_down(V a, M m)
     {
         return reinterpret_cast<V>(reinterpret_cast<M>(a) + m);
@@ -175,6 +187,11 @@ template <Fma fused_kind> struct Portable {
     static VQR_KERNEL V on_bits(V a, int64_t keep, int64_t set)
     {
         VQR_LANES(i) a[i] = double_of((bits_of(a[i]) & uint64_t(keep)) | uint64_t(set));
+        return a;
+    }
+    static VQR_KERNEL V flip(V a, V b)
+    {
+        VQR_LANES(i) a[i] = double_of(bits_of(a[i]) ^ bits_of(b[i]));
         return a;
     }
     static VQR_KERNEL V step_down(V a, M m)

@@ -19,13 +19,15 @@ template <Fma fused_kind> struct Sse2 {
     static constexpr size_t width = 2;
     static constexpr bool embedded_rounding = false;
     static constexpr bool nan_operand = true, streams = true;
-    static constexpr bool outlined = fused_kind == baseline_fma;
     static constexpr Fma fma_kind = fused_kind;
 
     static VQR_KERNEL V load(const double *p) { return _mm_loadu_pd(p); }
     static VQR_KERNEL void store(double *p, V v) { _mm_storeu_pd(p, v); }
     static VQR_KERNEL void stream(double *p, V v) { _mm_stream_pd(p, v); }
     static VQR_KERNEL void stream_end() { _mm_sfence(); }
+    // The first k < width lanes (one), the other pad; and its store.
+    static VQR_KERNEL V load_first(const double *p, size_t, V pad) { return _mm_loadl_pd(pad, p); }
+    static VQR_KERNEL void store_first(double *p, V v, size_t) { _mm_storel_pd(p, v); }
     static VQR_KERNEL V splat(double x) { return _mm_set1_pd(x); }
 
     static VQR_KERNEL V add(V a, V b) { return _mm_add_pd(a, b); }
@@ -140,6 +142,10 @@ template <Fma fused_kind> struct Sse2 {
     static VQR_KERNEL V or_bits(V a, uint64_t b)
     {
         return _mm_or_pd(a, _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(b))));
+    }
+    static VQR_KERNEL V flip(V a, V b)
+    {
+        return _mm_xor_pd(a, b);
     }
     static VQR_KERNEL V step_down(V a, M m)
     {

@@ -22,13 +22,16 @@ struct Vsx {
     using U = __vector unsigned long long;
     static constexpr size_t width = 2;
     static constexpr bool embedded_rounding = false;
-    static constexpr bool nan_operand = true, streams = false, outlined = true;
+    static constexpr bool nan_operand = true, streams = false;
     static constexpr Fma fma_kind = Fma::instruction;
 
     static VQR_KERNEL V load(const double *p) { return vec_xl(0, p); }
     static VQR_KERNEL void store(double *p, V v) { vec_xst(v, 0, p); }
     static VQR_KERNEL void stream(double *p, V v) { vec_xst(v, 0, p); }
     static VQR_KERNEL void stream_end() {}
+    // The first k < width lanes (one), the other pad; and its store.
+    static VQR_KERNEL V load_first(const double *p, size_t, V pad) { return vec_insert(*p, pad, 0); }
+    static VQR_KERNEL void store_first(double *p, V v, size_t) { *p = vec_extract(v, 0); }
     static VQR_KERNEL V splat(double x) { return vec_splats(x); }
 
     static VQR_KERNEL V add(V a, V b) { return vec_add(a, b); }
@@ -78,6 +81,10 @@ struct Vsx {
     {
         return reinterpret_cast<V>(
             vec_or(reinterpret_cast<U>(a), vec_splats(static_cast<unsigned long long>(b))));
+    }
+    static VQR_KERNEL V flip(V a, V b)
+    {
+        return reinterpret_cast<V>(vec_xor(reinterpret_cast<U>(a), reinterpret_cast<U>(b)));
     }
     static VQR_KERNEL V step_down(V a, M m)
     {
