@@ -38,7 +38,9 @@ struct Vsx {
     static VQR_KERNEL V sub(V a, V b) { return vec_sub(a, b); }
     static VQR_KERNEL V mul(V a, V b) { return vec_mul(a, b); }
     static VQR_KERNEL V fma(V a, V b, V c) { return vec_madd(a, b, c); }
-    static VQR_KERNEL V fnma(V a, V b, V c) { return vec_nmsub(a, b, c); }
+    // (-a) b + c, as the other helpers have it: vec_nmsub's -(a b - c) is
+    // -0 where a b == c.
+    static VQR_KERNEL V fnma(V a, V b, V c) { return vec_madd(vec_neg(a), b, c); }
     static VQR_KERNEL V add_rn(V a, V b) { return add(a, b); }
     static VQR_KERNEL V sub_rn(V a, V b) { return sub(a, b); }
     static VQR_KERNEL V mul_rn(V a, V b) { return mul(a, b); }
