@@ -16,8 +16,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <type_traits>
-
 #include "builds.h"
 #include "exact_quotient.h"
 #include "own_fma.h"

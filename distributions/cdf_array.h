@@ -6,8 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <type_traits>
-
 #include "cdf.h"
 #include "simd.h"
 
@@ -471,12 +469,18 @@ __attribute__((noinline)) int pdf_rows(const double *x, size_t n, double a, doub
 template <class F, class H> constexpr Rows *rows_of = pdf_rows<H>;
 template <bool lower, class H> constexpr Rows *rows_of<Cdf<lower>, H> = cdf_rows<H>;
 
+// Whether F is P, the lower tail (C++ without its library: the library
+// links none).
+template <class F> constexpr bool lower_tail = false;
+template <> constexpr bool lower_tail<Cdf<true>> = true;
+
 // An array form's elements with exactly the union of the flags that their
 // scalar calls raise (none for n == 0), whatever the environment, as
-// correctly_rounded does for one: rows computes them. Once for every
-// function and build.
-__attribute__((noinline)) inline void correctly_rounded_array(Rows *rows, const double *x, size_t n, double a,
-                                                              double b, double *out, bool lower) noexcept
+// correctly_rounded does for one: rows computes them. Once for each loop
+// of a build.
+template <Rows *rows>
+__attribute__((noinline)) void correctly_rounded_array(const double *x, size_t n, double a, double b,
+                                                       double *out, bool lower) noexcept
 {
     if (n == 0)
         return;
@@ -499,7 +503,7 @@ __attribute__((noinline)) inline void correctly_rounded_array(Rows *rows, const 
 template <class H, class F>
 VQR_KERNEL void array_of(const double *x, size_t n, double a, double b, double *out) noexcept
 {
-    correctly_rounded_array(rows_of<F, H>, x, n, a, b, out, std::is_same_v<F, Cdf<true>>);
+    correctly_rounded_array<rows_of<F, H>>(x, n, a, b, out, lower_tail<F>);
 }
 
 } // namespace vqr

@@ -25,7 +25,7 @@ endif()
 set(fused "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[as]\\.f64|vfn?m(add|sub)[0-9]+[sp]d|m[as]dbr?|w?vfn?m[as]db|wfn?m[as]db)[ \t]")
 # ...and those on more than one double at once: x86's ..pd, 64-bit Arm's
 # fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
-set(packed "[ \t](vfn?m(add|sub)[0-9]+pd|fml[as][ \t]+v[0-9]+\\.2d|xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t]")
+set(packed "[ \t](vfn?m(add|sub)[0-9]+pd|fml[as][ \t]+v[0-9]+\\.2d|xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t,]")
 
 # One object at a time (an archive has several), each function's code in a
 # variable named by the object and its address, and where its name is
