@@ -75,6 +75,12 @@ function(reach start)
       if(CMAKE_MATCH_4)
         set(offset "${CMAKE_MATCH_4}")
       endif()
+      # No function lies at a sign-extended address (RISC-V's objdump
+      # prints some operands that way).
+      string(LENGTH "${CMAKE_MATCH_2}" digits)
+      if(digits GREATER 15)
+        continue()
+      endif()
       math(EXPR to "0x${CMAKE_MATCH_2} - 0x${offset}" OUTPUT_FORMAT HEXADECIMAL)
       string(REGEX REPLACE "^0x0*(.)" "\\1" to "${to}")
       list(APPEND targets "${object}_${to}")
