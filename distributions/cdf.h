@@ -298,7 +298,7 @@ VQR_KERNEL Rounded near_boundary_out_of_line(double u, double v, double s, doubl
 // The floating-point path for (N = u - v) / (D = s - t), given d, the
 // two-sum of s - t, and inverse ~ 1 / d.hi, with least_fast < |d.hi| <
 // 2^1023: the correctly rounded quotient where it can tell (the argument is
-// in cdf.h, beside its constants), or a value of 0 (the quotient is
+// above, beside its constants), or a value of 0 (the quotient is
 // positive, so 0 is never a result here). Where low and high agree on q
 // but q1 + q2 lies within exact_slack q of q, the sign of N - q D says
 // whether q is exact.
