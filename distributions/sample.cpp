@@ -1,7 +1,8 @@
 // Exact draws from the flat distribution: the double at or below a real X
 // uniform on [lo, hi), X made from the caller's 64-bit words. Integer
-// arithmetic only, so the draws are the same on every processor and in
-// every floating-point environment. Why the probabilities are exact, and
+// arithmetic, and conversions of integers that doubles hold exactly: the
+// draws are the same on every processor and in every floating-point
+// environment, and raise nothing. Why the probabilities are exact, and
 // which words a draw reads: docs/sampling.md.
 //
 // With s the largest gap between consecutive doubles of [lo, hi) and
@@ -29,6 +30,9 @@ struct Lattice {
     int64_t L;
     uint64_t W;
     int unit;              // log2 of u / 2^64: T's unit after one word
+    bool exact;            // lo and hi on the lattice: X never falls outside
+    bool fast;             // the subnormals' cells lie below 2^64 units
+    uint64_t scale;        // 2^(64 + unit), for an exponent field
     int64_t least, beyond; // order keys of lo and hi
 };
 
@@ -54,8 +58,9 @@ inline int gap_below(uint64_t x) noexcept
     return binade_below ? v.e - 1 : v.e;
 }
 
-// x / 2^unit rounded down (ceiling false) or up, |x| / 2^unit <= 2^62.
-inline int64_t scaled(uint64_t x, int unit, bool ceiling) noexcept
+// x / 2^unit rounded down (ceiling false) or up, |x| / 2^unit <= 2^62;
+// exact says whether it was.
+inline int64_t scaled(uint64_t x, int unit, bool ceiling, bool &exact) noexcept
 {
     const vqr::Unpacked v = vqr::unpack(x);
     const bool negative = x >> 63;
@@ -73,16 +78,19 @@ inline int64_t scaled(uint64_t x, int unit, bool ceiling) noexcept
         rest = v.m != 0;
     }
     const uint64_t away = q + (rest && ceiling != negative);
+    exact = exact && !rest;
     return negative ? -static_cast<int64_t>(away) : static_cast<int64_t>(away);
 }
 
-Lattice lattice(double lo, double hi) noexcept
+inline Lattice lattice(double lo, double hi) noexcept
 {
     const uint64_t l = bits_of(lo), h = bits_of(hi);
     const int a = gap_above(l), b = gap_below(h);
     const int unit = (a > b ? a : b) - 9;
-    const int64_t L = scaled(l, unit, false), H = scaled(h, unit, true);
-    return {L, static_cast<uint64_t>(H - L), unit - 64, key(l), key(h)};
+    bool exact = true;
+    const int64_t L = scaled(l, unit, false, exact), H = scaled(h, unit, true, exact);
+    const uint64_t W = static_cast<uint64_t>(H - L);
+    return {L, W, unit - 64, exact, unit - 64 >= -1138, static_cast<uint64_t>(unit) << 52, key(l), key(h)};
 }
 
 // The double d * 2^exponent, |d| <= 2^53, which is 2^52 <= |d| unless
@@ -212,30 +220,54 @@ __attribute__((noinline)) Drawn rest_of_draw(const Lattice &l, Next next, void *
     }
 }
 
-// One draw: its first word decides it but about once in 2^9 or less.
-inline double draw(const Lattice &l, Next next, void *state) noexcept
+// One draw, on a lattice whose subnormals lie below the fast path (fast):
+// its first word decides it but about once in 2^9 or less. Where the
+// lattice is exact, X never falls outside [lo, hi).
+template <bool exact> inline double draw(const Lattice &l, Next next, void *state) noexcept
 {
     for (;;) {
         const vqr::U128 p = vqr::product(l.W, next(state));
-        // T = L 2^64 + W w, and the interval's last unit E = T + W - 1.
-        const uint64_t hi = p.hi + static_cast<uint64_t>(l.L), lo = p.lo;
-        const uint64_t elo = lo + (l.W - 1), ehi = hi + (elo < lo);
-        const uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(hi) >> 63);
-        const int top = (hi ^ s) ? 127 - leading_zeros(hi ^ s) : (lo ^ s) ? 63 - leading_zeros(lo ^ s) : -1;
-        const int least = -1074 - l.unit, g = top - 52 > least ? top - 52 : least;
+        // T = L 2^64 + W w. Where |T| >= 2^116, the cells are 2^(64 +
+        // shift) units, shift + 52 the top bit of T's high word (of ~T's
+        // for negative T): X's double is that word shifted, d 2^(64 + shift)
+        // units, unless [T, T + W) reaches into the next cell. d converts
+        // to a double exactly (2^52 <= |d| <= 2^53), and its exponent field
+        // takes the rest.
+        const uint64_t hi = p.hi + static_cast<uint64_t>(l.L);
+        const uint64_t top = hi ^ static_cast<uint64_t>(static_cast<int64_t>(hi) >> 63);
+        const int shift = 11 - leading_zeros(top | vqr::implicit_bit);
+        const uint64_t last = hi + (p.lo > ~(l.W - 1)); // E = T + W - 1's high word
         Drawn x;
-        if (g >= 64 && ((hi ^ ehi) >> (g - 64)) == 0) {
-            x = settled(compose(static_cast<int64_t>(hi) >> (g - 64), g + l.unit), l);
-        } else if (g > 0 && g < 64 && hi == ehi && ((lo ^ elo) >> g) == 0) {
-            x = settled(compose(static_cast<int64_t>((hi << (64 - g)) | (lo >> g)), g + l.unit), l);
-        } else if (g == 0 && hi == ehi && lo == elo) {
-            x = settled(compose(static_cast<int64_t>(lo), l.unit), l);
+        if (__builtin_expect((top >> 52 != 0) & (((hi ^ last) >> shift) == 0), 1)) {
+            const double d = static_cast<double>(static_cast<int64_t>(hi) >> shift);
+            const double v = double_of(bits_of(d) + (static_cast<uint64_t>(shift) << 52) + l.scale);
+            if (exact)
+                return v;
+            x = settled(v, l);
         } else {
-            x = rest_of_draw(l, next, state, hi, lo);
+            x = rest_of_draw(l, next, state, hi, p.lo);
         }
         if (x.inside)
             return x.value;
     }
+}
+
+// Any lattice, by the general path.
+inline double draw_slowly(const Lattice &l, Next next, void *state) noexcept
+{
+    for (;;) {
+        const vqr::U128 p = vqr::product(l.W, next(state));
+        const Drawn x = rest_of_draw(l, next, state, p.hi + static_cast<uint64_t>(l.L), p.lo);
+        if (x.inside)
+            return x.value;
+    }
+}
+
+inline double draw_any(const Lattice &l, Next next, void *state) noexcept
+{
+    if (!l.fast)
+        return draw_slowly(l, next, state);
+    return l.exact ? draw<true>(l, next, state) : draw<false>(l, next, state);
 }
 
 // NaN for a NaN or infinite bound, raising "invalid" for a signalling NaN
@@ -271,7 +303,7 @@ extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void
     double x;
     if (point_or_nan(a, b, x))
         return x;
-    return draw(ordered_lattice(a, b), next, state);
+    return draw_any(ordered_lattice(a, b), next, state);
 }
 
 extern "C" VQR_EXPORT void vqr_sample_flat_array(uint64_t (*next)(void *state), void *state, size_t n,
@@ -286,6 +318,15 @@ extern "C" VQR_EXPORT void vqr_sample_flat_array(uint64_t (*next)(void *state), 
         return;
     }
     const Lattice l = ordered_lattice(a, b);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = draw(l, next, state);
+    double *const end = x + n;
+    if (!l.fast) {
+        for (; x != end; ++x)
+            *x = draw_slowly(l, next, state);
+    } else if (l.exact) {
+        for (; x != end; ++x)
+            *x = draw<true>(l, next, state);
+    } else {
+        for (; x != end; ++x)
+            *x = draw<false>(l, next, state);
+    }
 }

@@ -158,9 +158,9 @@ void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *o
  *   "invalid" for a signalling NaN or an infinity, no other flag).
  * The caller owns the generator: next(state) returns its next uniformly
  * random 64-bit word (it must not unwind). The library keeps no state,
- * allocates nothing and takes no lock; no floating-point arithmetic is
- * done, so the draws are the same on every platform and in every
- * floating-point environment. A draw reads one word but about once in 2^9
+ * allocates nothing and takes no lock; a draw computes in integers
+ * (converting only integers a double holds exactly), so the draws are the
+ * same on every platform and in every floating-point environment. A draw reads one word but about once in 2^9
  * or less; which words it reads, and why the probabilities are exact, is
  * in docs/sampling.md, so that the draws can be reproduced from the words.
  * The array form stores in x[i] what the i-th of n successive scalar calls
