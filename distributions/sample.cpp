@@ -32,7 +32,7 @@ struct Lattice {
     int unit;              // log2 of u / 2^64: T's unit after one word
     bool exact;            // lo and hi on the lattice: X never falls outside
     bool fast;             // the subnormals' cells lie below 2^64 units
-    uint64_t scale;        // 2^(64 + unit), for an exponent field
+    uint64_t scale;        // u, for an exponent field
     int64_t least, beyond; // order keys of lo and hi
 };
 
@@ -229,18 +229,19 @@ template <bool exact> inline double draw(const Lattice &l, Next next, void *stat
         const vqr::U128 p = vqr::product(l.W, next(state));
         // T = L 2^64 + W w. Where |T| >= 2^116, the cells are 2^(64 +
         // shift) units, shift + 52 the top bit of T's high word (of ~T's
-        // for negative T): X's double is that word shifted, d 2^(64 + shift)
-        // units, unless [T, T + W) reaches into the next cell. d converts
-        // to a double exactly (2^52 <= |d| <= 2^53), and its exponent field
-        // takes the rest.
+        // for negative T): X's double is that word with its low shift bits
+        // cleared, in units of u, unless [T, T + W) reaches into the next
+        // cell, where they are all ones and T + W - 1 carries into them. A
+        // double holds the cleared word exactly, and its exponent field
+        // takes u.
         const uint64_t hi = p.hi + static_cast<uint64_t>(l.L);
         const uint64_t top = hi ^ static_cast<uint64_t>(static_cast<int64_t>(hi) >> 63);
-        const int shift = 11 - leading_zeros(top | vqr::implicit_bit);
-        const uint64_t last = hi + (p.lo > ~(l.W - 1)); // E = T + W - 1's high word
+        const uint64_t cell = ~uint64_t(0) << (11 - leading_zeros(top | vqr::implicit_bit));
+        const bool across = ((hi | cell) + (p.lo > ~(l.W - 1))) == 0;
         Drawn x;
-        if (__builtin_expect((top >> 52 != 0) & (((hi ^ last) >> shift) == 0), 1)) {
-            const double d = static_cast<double>(static_cast<int64_t>(hi) >> shift);
-            const double v = double_of(bits_of(d) + (static_cast<uint64_t>(shift) << 52) + l.scale);
+        if (__builtin_expect((top >> 52 != 0) & !across, 1)) {
+            const double d = static_cast<double>(static_cast<int64_t>(hi & cell));
+            const double v = double_of(bits_of(d) + l.scale);
             if (exact)
                 return v;
             x = settled(v, l);
