@@ -89,7 +89,7 @@ inline Lattice lattice(double lo, double hi) noexcept
     const int unit = (a > b ? a : b) - 9;
     bool exact = true;
     const int64_t L = scaled(l, unit, false, exact), H = scaled(h, unit, true, exact);
-    const uint64_t W = static_cast<uint64_t>(H - L);
+    const uint64_t W = static_cast<uint64_t>(H) - static_cast<uint64_t>(L);
     return {L, W, unit - 64, exact, unit - 64 >= -1138, static_cast<uint64_t>(unit) << 52, key(l), key(h)};
 }
 

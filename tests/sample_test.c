@@ -224,7 +224,7 @@ static int passes(const Check *c, Sampler *sample, int report)
         total += c->weight[k];
     for (k = 0; k < c->cells; ++k) {
         const double expected = draws * (c->weight[k] / total);
-        chi2 += (count[k] - expected) * (count[k] - expected) / expected;
+        chi2 += ((double)count[k] - expected) * ((double)count[k] - expected) / expected;
     }
     if (report && (outside || chi2 > critical(c->cells - 1))) {
         fprintf(stderr,
