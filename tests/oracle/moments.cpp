@@ -279,14 +279,39 @@ const struct {
     {inf, qnan},
 };
 
+// A width b - a within a few units of 2^-106 of one whose variance or
+// standard deviation is a double or a midpoint c: b rounds t = sqrt(12 c)
+// or sqrt(12) c, and -a, moved by a few ulps, the rest.
+void near_boundary(oracle::Random &random, double &a, double &b)
+{
+    const bool root = random.below(2);
+    const int e = static_cast<int>(random.below(1200)) - 600;
+    Real c(54), t(320), rest(53);
+    mpfr_set_ui_2exp(*c, (random.next() >> 10) | 1, e - 54, MPFR_RNDN);
+    if (random.below(2))
+        mpfr_nextbelow(*c); // a double rather than a midpoint
+    if (root) {
+        mpfr_sqrt_ui(*t, 12, MPFR_RNDN);
+        mpfr_mul(*t, *t, *c, MPFR_RNDN);
+    } else {
+        mpfr_mul_ui(*t, *c, 12, MPFR_RNDN);
+        mpfr_sqrt(*t, *t, MPFR_RNDN);
+    }
+    b = mpfr_get_d(*t, MPFR_RNDN);
+    mpfr_sub_d(*rest, *t, b, MPFR_RNDN);
+    a = -mpfr_get_d(*rest, MPFR_RNDN);
+    for (int i = static_cast<int>(random.below(7)) - 3; i != 0; i += i < 0 ? 1 : -1)
+        a = std::nextafter(a, i < 0 ? -inf : inf);
+}
+
 // Bounds for the sweep: those of the CDFs' oracle in the relations it
 // draws them in, and bounds made for the moments: short widths (exact
-// variances and ties), widths about the variance's overflow, and bounds
-// of nearby exponents.
+// variances and ties), widths a hair from a rounding boundary, widths about
+// the variance's overflow, and bounds of nearby exponents.
 void draw(oracle::Random &random, double &a, double &b)
 {
     const int e = static_cast<int>(random.below(2000)) - 1074;
-    switch (random.below(10)) {
+    switch (random.below(11)) {
     case 0:
         a = oracle::draw_bound(random);
         b = a;
@@ -322,6 +347,9 @@ void draw(oracle::Random &random, double &a, double &b)
         b = a + w;
         break;
     }
+    case 8:
+        near_boundary(random, a, b);
+        break;
     default:
         a = std::ldexp(random.unit(), e);
         b = std::ldexp(random.unit() - 0.5, e + static_cast<int>(random.below(9)) - 4);
