@@ -98,12 +98,13 @@ void model(Function f, double a, double b, Expected (&out)[mode_count])
     }
     mpfr_set_emin(mpfr_get_emin_min());
     mpfr_set_emax(mpfr_get_emax_max());
-    // Sums and differences of doubles are exact in 2200 bits, their
-    // squares in 4400.
-    Real A(53), B(53), exact(2200), square(4400), q(53);
+    // Sums and differences of doubles are exact in 2200 bits, and a
+    // square in twice the bits of what is squared.
+    Real A(53), B(53), exact(2200), q(53);
     mpfr_set_d(*A, a, MPFR_RNDN);
     mpfr_set_d(*B, b, MPFR_RNDN);
     mpfr_sub(*exact, *B, *A, MPFR_RNDN);
+    Real square(2 * mpfr_min_prec(*exact) + 2);
     mpfr_sqr(*square, *exact, MPFR_RNDN);
     // |D| / sqrt(12) for D = m 2^u, m below 2^k, lies at least 2^-(2k + 113)
     // (relatively) from every double and midpoint: |D^2 - 12 c^2| is a
@@ -163,36 +164,56 @@ struct Failures {
     }
 };
 
-// Each function in each mode: plain, and where the processor has the
-// controls, with subnormals flushed to zero on input and output.
+// The flags cleared, with subnormals flushed on input and output or not,
+// and the flags raised since; MXCSR directly where the processor has it
+// (the C library's functions also see to the x87 unit, at some cost).
+#if FLUSHING
+unsigned start(bool flushed)
+{
+    const unsigned csr = _mm_getcsr();
+    _mm_setcsr((csr & ~0x3fu) | (flushed ? 0x8040 : 0));
+    return csr;
+}
+int raised(unsigned csr)
+{
+    const int flags = static_cast<int>(_mm_getcsr()) & flags_of_interest;
+    _mm_setcsr(csr);
+    return flags;
+}
+#else
+unsigned start(bool)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return 0;
+}
+int raised(unsigned)
+{
+    return std::fetestexcept(flags_of_interest);
+}
+#endif
+
+// Each function in each mode, plain and, where the processor can, flushing.
 void check(double a, double b, Failures &failures)
 {
-    for (int f = 0; f < function_count; ++f) {
-        Expected want[mode_count];
-        model(static_cast<Function>(f), a, b, want);
-        for (int m = 0; m < mode_count; ++m) {
-            std::fesetround(modes[m].round);
+    Expected want[function_count][mode_count];
+    for (int f = 0; f < function_count; ++f)
+        model(static_cast<Function>(f), a, b, want[f]);
+    for (int m = 0; m < mode_count; ++m) {
+        std::fesetround(modes[m].round);
+        for (int f = 0; f < function_count; ++f) {
+            const Expected &w = want[f][m];
             for (int flushed = 0; flushed <= FLUSHING; ++flushed) {
-#if FLUSHING
-                const unsigned csr = _mm_getcsr();
-                if (flushed)
-                    _mm_setcsr(csr | 0x8040);
-#endif
-                std::feclearexcept(FE_ALL_EXCEPT);
+                const unsigned saved = start(flushed);
                 volatile double x = a, y = b;
                 const double got = call(static_cast<Function>(f), x, y);
-                const int flags = std::fetestexcept(flags_of_interest);
-#if FLUSHING
-                _mm_setcsr(csr);
-#endif
-                const bool same = want[m].any_nan ? std::isnan(got) : bits(got) == want[m].bits;
-                if (!same || flags != want[m].flags)
+                const int flags = raised(saved);
+                if (!(w.any_nan ? std::isnan(got) : bits(got) == w.bits) || flags != w.flags)
                     failures.report(static_cast<Function>(f), a, b, modes[m].name,
-                                    flushed ? ", flushing" : "", got, flags, want[m]);
+                                    flushed ? ", flushing" : "", got, flags, w);
             }
         }
-        std::fesetround(FE_TONEAREST);
     }
+    std::fesetround(FE_TONEAREST);
 }
 
 const double inf = HUGE_VAL, tiny = 0x1p-1074, max = DBL_MAX;
