@@ -135,6 +135,79 @@ template <Fma fma> VQR_KERNEL int square_sign(double p, double pe, double c) noe
     return pe > re ? 1 : pe < re ? -1 : 0;
 }
 
+// q1 + q2 about the moment, and the bracket low, high around it.
+struct Bracket {
+    double q1, q2, low, high;
+};
+VQR_KERNEL Bracket bracketed(double q1, double q2) noexcept
+{
+    const double e = q1 * bracket;
+    return {q1, q2, q1 + (q2 - e), q1 + (q2 + e)};
+}
+
+// The variance's, with w^2 = p + pe, w = d.hi.
+template <Fma fma> VQR_KERNEL Bracket variance_bracket(Sum d, double &p, double &pe) noexcept
+{
+    p = d.hi * d.hi;
+    pe = fused<fma>(d.hi, d.hi, -p);
+    const double pl = fused<fma>(2 * d.hi, d.lo, pe);
+    const double q1 = p * twelfth_hi, q1e = fused<fma>(p, twelfth_hi, -q1);
+    return bracketed(q1, fused<fma>(pl, twelfth_hi, fused<fma>(p, twelfth_lo, q1e)));
+}
+
+template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
+{
+    const double h = magnitude(d.hi), l = d.hi < 0 ? -d.lo : d.lo;
+    const double q1 = h * root_hi, q1e = fused<fma>(h, root_hi, -q1);
+    return bracketed(q1, fused<fma>(l, root_hi, fused<fma>(h, root_lo, q1e)));
+}
+
+// The common cases, without looking at the environment: bounds zero or
+// from 2^-500 up and below 2^1022, and |hi| from 2^-300 on. Every exact
+// value the steps round is then a multiple of 2^-1011 (the bounds of
+// 2^-552, hi of 2^-352, the constants' last places 2^-56 and 2^-110), so
+// nothing underflows, nothing is subnormal, and flushing changes nothing.
+// The steps raise inexact, and only where the result is inexact: the
+// standard deviation always is, and the variance where the width is not a
+// double (lo != 0) or its significand has 29 bits or more (v = M^2 2^k / 3
+// needs M below 2^27.3). Up to 26 bits its square is exact, and one
+// division rounds it.
+VQR_KERNEL bool plain_bounds(double a, double b) noexcept
+{
+    const uint64_t low = uint64_t(523) << 53, span = uint64_t(2045 - 523) << 53;
+    const uint64_t ua = bits_of(a) << 1, ub = bits_of(b) << 1;
+    return ((ua - low < span) | (ua == 0)) & ((ub - low < span) | (ub == 0));
+}
+
+template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcept
+{
+    if (!plain_bounds(a, b))
+        return {0, undecided};
+    const Sum d = ordered_diff(b, a);
+    const double h = magnitude(d.hi);
+    if (!(h >= 0x1p-300 && h < 0x1p511))
+        return {0, undecided};
+    if ((bits_of(d.hi) & 0x1ffffff) == 0 && d.lo == 0) {
+        if ((bits_of(d.hi) & 0x7ffffff) == 0)
+            return {d.hi * d.hi / 12, 0};
+        return {0, undecided};
+    }
+    double p, pe;
+    const Bracket v = variance_bracket<fma>(d, p, pe);
+    return v.low == v.high ? Rounded{v.low, 0} : Rounded{0, undecided};
+}
+
+template <Fma fma> VQR_KERNEL Rounded sd_plain(double a, double b) noexcept
+{
+    if (!plain_bounds(a, b))
+        return {0, undecided};
+    const Sum d = ordered_diff(b, a);
+    if (!(magnitude(d.hi) >= 0x1p-300))
+        return {0, undecided};
+    const Bracket s = sd_bracket<fma>(d);
+    return s.low == s.high ? Rounded{s.low, 0} : Rounded{0, undecided};
+}
+
 template <Fma fma> VQR_KERNEL Rounded variance(double a, double b, Mode mode) noexcept
 {
     if (!finite(a) || !finite(b))
@@ -151,23 +224,19 @@ template <Fma fma> VQR_KERNEL Rounded variance(double a, double b, Mode mode) no
             return {overflowed(mode, false), FE_OVERFLOW | FE_INEXACT};
         return exact_variance(a, b, mode);
     }
-    const double p = d.hi * d.hi, pe = fused<fma>(d.hi, d.hi, -p);
-    const double pl = fused<fma>(2 * d.hi, d.lo, pe);
-    const double q1 = p * twelfth_hi, q1e = fused<fma>(p, twelfth_hi, -q1);
-    const double q2 = fused<fma>(pl, twelfth_hi, fused<fma>(p, twelfth_lo, q1e));
-    const double e = q1 * bracket;
-    const double low = q1 + (q2 - e), high = q1 + (q2 + e);
-    if (low == high) {
-        const bool exact = mode == Mode::nearest && d.lo == 0 && may_be_exact(q1, q2, low) &&
-                           square_sign<fma>(p, pe, low) == 0;
-        return {low, exact ? 0 : FE_INEXACT};
+    double p, pe;
+    const Bracket v = variance_bracket<fma>(d, p, pe);
+    if (v.low == v.high) {
+        const bool exact = mode == Mode::nearest && d.lo == 0 && may_be_exact(v.q1, v.q2, v.low) &&
+                           square_sign<fma>(p, pe, v.low) == 0;
+        return {v.low, exact ? 0 : FE_INEXACT};
     }
     // A double between low and high, the boundary of the directed modes,
     // against the exact square of a width that is a double.
-    if (mode != Mode::nearest && d.lo == 0 && bits_of(high) == bits_of(low) + 1) {
+    if (mode != Mode::nearest && d.lo == 0 && bits_of(v.high) == bits_of(v.low) + 1) {
         const bool upward = mode == Mode::upward;
-        const int sign = square_sign<fma>(p, pe, upward ? low : high);
-        return {(upward ? sign > 0 : sign >= 0) ? high : low, sign != 0 ? FE_INEXACT : 0};
+        const int sign = square_sign<fma>(p, pe, upward ? v.low : v.high);
+        return {(upward ? sign > 0 : sign >= 0) ? v.high : v.low, sign != 0 ? FE_INEXACT : 0};
     }
     return exact_variance(a, b, mode);
 }
@@ -179,15 +248,12 @@ template <Fma fma> VQR_KERNEL Rounded sd(double a, double b, Mode mode) noexcept
     if (!ordinary_bounds(a, b))
         return exact_sd(a, b, mode);
     const Sum d = ordered_diff(b, a);
-    const double h = magnitude(d.hi), l = d.hi < 0 ? -d.lo : d.lo;
+    const double h = magnitude(d.hi);
     if (!(h > least_fast))
         return h == 0 ? Rounded{0, 0} : exact_sd(a, b, mode);
-    const double q1 = h * root_hi, q1e = fused<fma>(h, root_hi, -q1);
-    const double q2 = fused<fma>(l, root_hi, fused<fma>(h, root_lo, q1e));
-    const double e = q1 * bracket;
-    const double low = q1 + (q2 - e), high = q1 + (q2 + e);
-    if (low == high)
-        return {low, FE_INEXACT};
+    const Bracket s = sd_bracket<fma>(d);
+    if (s.low == s.high)
+        return {s.low, FE_INEXACT};
     return exact_sd(a, b, mode);
 }
 
@@ -204,12 +270,15 @@ template <Fma fma> VQR_KERNEL Rounded sd(double a, double b) noexcept
 
 // What correctly_rounded (cdf.h) takes, for functions of the bounds alone.
 struct Mean {
-    static VQR_KERNEL Rounded plain(double a, double b) noexcept { return mean_plain(a, b); }
+    template <Fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept { return mean_plain(a, b); }
     template <Fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode) noexcept { return mean(a, b); }
 };
 
 struct Variance {
-    static VQR_KERNEL Rounded plain(double, double) noexcept { return {0, undecided}; }
+    template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
+    {
+        return variance_plain<fma>(a, b);
+    }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode mode) noexcept
     {
         return variance<fma>(a, b, mode);
@@ -217,7 +286,10 @@ struct Variance {
 };
 
 struct Sd {
-    static VQR_KERNEL Rounded plain(double, double) noexcept { return {0, undecided}; }
+    template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
+    {
+        return sd_plain<fma>(a, b);
+    }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode mode) noexcept
     {
         return sd<fma>(a, b, mode);
@@ -228,7 +300,7 @@ struct Sd {
 // the environment, as correctly_rounded does it for the CDFs.
 template <class F, Fma fma> VQR_KERNEL double moment(double a, double b) noexcept
 {
-    const Rounded plain = F::plain(a, b);
+    const Rounded plain = F::template plain<fma>(a, b);
     if (__builtin_expect(plain.flags != undecided, 1))
         return plain.value;
     const Environment caller = Environment::read();
