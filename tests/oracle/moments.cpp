@@ -152,6 +152,22 @@ double call(Function f, double a, double b)
     }
 }
 
+// The part that looks at nothing of the environment; its steps run in the
+// caller's, traps and all, so they may raise only flags that are due, even
+// where it leaves the case undecided.
+bool plain(Function f, double a, double b)
+{
+    using namespace vqr;
+    switch (f) {
+    case mean:
+        return Mean::plain<baseline_fma>(a, b).flags != undecided;
+    case variance:
+        return Variance::plain<baseline_fma>(a, b).flags != undecided;
+    default:
+        return Sd::plain<baseline_fma>(a, b).flags != undecided;
+    }
+}
+
 struct Failures {
     long count = 0;
     void report(Function f, double a, double b, const char *mode, const char *environment, double got,
@@ -210,6 +226,12 @@ void check(double a, double b, Failures &failures)
                 if (!(w.any_nan ? std::isnan(got) : bits(got) == w.bits) || flags != w.flags)
                     failures.report(static_cast<Function>(f), a, b, modes[m].name,
                                     flushed ? ", flushing" : "", got, flags, w);
+                const unsigned again = start(flushed);
+                const bool decided = plain(static_cast<Function>(f), x, y);
+                const int plain_flags = raised(again);
+                if (plain_flags & ~w.flags)
+                    failures.report(static_cast<Function>(f), a, b, modes[m].name,
+                                    decided ? ", plain part" : ", plain part undecided", got, plain_flags, w);
             }
         }
     }
