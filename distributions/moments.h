@@ -2,24 +2,26 @@
 // (a + b) / 2, the variance (b - a)^2 / 12 and the standard deviation
 // |b - a| / sqrt(12), each rounded once from its exact value, with the
 // flags of that rounding (Rounded). As in cdf.h, a NaN argument or an
-// infinite bound gives NaN; the variance of a point mass is +0, its
-// standard deviation +0.
+// infinite bound gives NaN; a point mass has variance and standard
+// deviation +0.
 //
 // The mean needs one rounding, which the processor does in the caller's
-// mode: the halvings are exact but below 2^-1021, and the one that is not
-// is put where it cannot change the rounded sum. The variance and the
-// standard deviation take the width as hi + lo, its square or its absolute
-// value times a double-double constant, and a bracket around that, which
-// decides the rounding but within 2^-38 ulp of a boundary (the argument is
-// beside the constants). There the variance settles an exact width
-// against the boundary by exact products; what is left (widths below
-// 2^-450 or from 2^511, bounds from 2^1022) is rounded in integers
-// (moments_exact.cpp).
+// mode: halvings are exact but below 2^-1021, and where one is not, the
+// sum is rounded before it, or the small bound stands for its half. The
+// variance and the standard deviation take the width as hi + lo, its
+// square or its magnitude times a double-double constant, and a bracket
+// around that, which decides the rounding but within 2^-37 ulp of a
+// boundary (the argument is beside the constants). There the variance of
+// a width that is a double is settled by exact products; the rest, and
+// widths below 2^-450 or from 2^511 and bounds from 2^1022, are rounded in
+// integers (moments_exact.cpp).
 //
-// The kernels run in the caller's environment, mode given, or in one with
-// nothing flushed and no trap unmasked, and give their flags as cdf.h's
-// do: as_raised where the steps raised exactly those. The mean's common
-// case (mean_plain) needs no look at the environment.
+// As with the CDFs, the common cases are decided first without a look at
+// the environment (mean_plain, variance_plain, sd_plain); the others run
+// in the caller's mode, given, in an environment that neither flushes nor
+// traps, and say which flags are due, as_raised where their steps raised
+// exactly those. moment() puts the two together, as correctly_rounded
+// does for the CDFs.
 #ifndef VQR_DISTRIBUTIONS_MOMENTS_H
 #define VQR_DISTRIBUTIONS_MOMENTS_H
 
@@ -97,17 +99,18 @@ VQR_KERNEL Sum ordered_diff(double x, double y) noexcept
     return {s, v - z};
 }
 
-// The fast paths' error argument, for |hi| in (2^-450, 2^511) and in any
-// rounding mode (relative error at most 2^-52 an operation), with u =
-// 2^-104 |hi|^2 or |hi|: the width D = hi + lo + t, |t| <= u / |hi|, and
-// |lo| <= 2^-52 |hi|.
+// The error argument, for |hi| in (2^-450, 2^511) and in any rounding
+// mode (relative error at most 2^-52 an operation). The width is D = hi +
+// lo + t with |lo| <= 2^-52 |hi| and |t| <= 2^-104 |hi|; u stands for
+// 2^-104 times hi^2 for the variance, |hi| for the standard deviation,
+// then q1.
 //
 // Variance: hi^2 = p + pe exactly (a fused multiply-add; nothing
 // underflows), pl = pe + 2 hi lo rounded (3u), lo^2 and t left out (3u):
 // D^2 = p + pl within 6u. Times 1/12 = twelfth_hi + twelfth_lo (within
-// 2^-108): q1 + q1e exactly, the two roundings of q2 (1.25u and 4.3u, in
-// units of q1 now) and pl twelfth_lo left out (0.75u): v = D^2 / 12 lies
-// within 13u < 2^-100 q1 of q1 + q2.
+// 2^-108): q1 + q1e exactly, the two roundings of q2 (1.25u and 4.3u)
+// and pl twelfth_lo left out (0.75u): v = D^2 / 12 lies within 13u <
+// 2^-100 q1 of q1 + q2.
 //
 // Standard deviation: |D| = h + l + t, times 1/sqrt(12) = root_hi +
 // root_lo (within 2^-107.4): q1 + q1e exactly, q2's two roundings (1.55u,
@@ -124,7 +127,7 @@ constexpr double twelfth_hi = 0x1.5555555555555p-4, twelfth_lo = 0x1.55555555555
 constexpr double root_hi = 0x1.279a74590331cp-2, root_lo = 0x1.34863e0792bedp-56;
 
 // The sign of w^2 - 12 c, exactly, for a double w (w^2 = p + pe, its exact
-// product) and c in [2^-903, 2^1018]: 12 c = r + re exactly, and rounding
+// product) and c in [2^-904, 2^1019]: 12 c = r + re exactly, and rounding
 // being monotone, p > r means w^2 > 12 c; where p == r, pe - re is the
 // difference.
 template <Fma fma> VQR_KERNEL int square_sign(double p, double pe, double c) noexcept
@@ -163,10 +166,10 @@ template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
 }
 
 // The common cases, without looking at the environment: bounds zero or
-// from 2^-500 up and below 2^1022, and |hi| from 2^-300 on. Every exact
-// value the steps round is then a multiple of 2^-1011 (the bounds of
-// 2^-552, hi of 2^-352, the constants' last places 2^-56 and 2^-110), so
-// nothing underflows, nothing is subnormal, and flushing changes nothing.
+// from 2^-500 up and below 2^1022, and |hi| from 2^-300 on. The bounds are
+// then multiples of 2^-552, hi of 2^-352, the constants of 2^-110, and
+// every exact value the steps round a multiple of 2^-1011: nothing
+// underflows, nothing is subnormal, and flushing changes nothing.
 // The steps raise inexact, and only where the result is inexact: the
 // standard deviation always is, and the variance where the width is not a
 // double (lo != 0) or its significand has 29 bits or more (v = M^2 2^k / 3
