@@ -1,5 +1,6 @@
 // Time per element of the flat quantiles, CDFs and density, their floors
-// and their peers, for n = 4096 (in cache) and n = 2^22 (in memory).
+// and their peers, and of the moments' kernels against their naive
+// formulas, for n = 4096 (in cache) and n = 2^22 (in memory).
 //
 // Throughput: independent elements. Latency: each result is the next
 // probability, on bounds (0.25, 0.75) that keep it inside (0, 1).

@@ -13,7 +13,6 @@
 #include "big.h"
 #include "binary64.h"
 #include "environment.h"
-#include "wide_multiply.h"
 
 namespace vqr {
 
