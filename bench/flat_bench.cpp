@@ -1,5 +1,6 @@
 // Time per element of the flat quantiles, CDFs and density, their floors
-// and their peers, for n = 4096 (in cache) and n = 2^22 (in memory).
+// and their peers, and of the moments' kernels against their naive
+// formulas, for n = 4096 (in cache) and n = 2^22 (in memory).
 //
 // Throughput: independent elements. Latency: each result is the next
 // probability, on bounds (0.25, 0.75) that keep it inside (0, 1).
@@ -331,7 +332,72 @@ void sample_words(benchmark::State &state, double lo, double hi)
     state.counters["words_per_draw"] = static_cast<double>(c.words) / static_cast<double>(drawn);
 }
 
+// The moments' kernels, one call an element, on bounds as a caller might
+// have them (a in [-10, 10], the width in (0, 20)), against the naive
+// formulas inline (vectorized for this machine) and through a call.
+struct Bounds {
+    std::vector<double> a, b, x;
+    explicit Bounds(std::size_t n) : a(n), b(n), x(n)
+    {
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            a[i] = 20 * unit(random) - 10;
+            b[i] = a[i] + 20 * unit(random);
+        }
+    }
+};
+template <class F> void over_bounds(benchmark::State &state, F f)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Bounds d(n);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i)
+            d.x[i] = f(d.a[i], d.b[i]);
+        benchmark::DoNotOptimize(d.x.data());
+        benchmark::ClobberMemory();
+    }
+    per_element(state, n);
+}
+void moment_calls(benchmark::State &state, double (*f)(double, double) noexcept)
+{
+    over_bounds(state, f);
+}
+[[gnu::noinline]] double naive_mean(double a, double b) noexcept
+{
+    return (a + b) / 2;
+}
+[[gnu::noinline]] double naive_variance(double a, double b) noexcept
+{
+    return (b - a) * (b - a) / 12;
+}
+[[gnu::noinline]] double naive_sd(double a, double b) noexcept
+{
+    return std::fabs(b - a) / std::sqrt(12.0);
+}
+void naive_inline_mean(benchmark::State &state)
+{
+    over_bounds(state, [](double a, double b) { return (a + b) / 2; });
+}
+void naive_inline_variance(benchmark::State &state)
+{
+    over_bounds(state, [](double a, double b) { return (b - a) * (b - a) / 12; });
+}
+void naive_inline_sd(benchmark::State &state)
+{
+    over_bounds(state, [](double a, double b) { return std::fabs(b - a) / std::sqrt(12.0); });
+}
+
 } // namespace
+
+extern "C" {
+double vqr_bench_baseline_mean(double, double) noexcept;
+double vqr_bench_baseline_variance(double, double) noexcept;
+double vqr_bench_baseline_sd(double, double) noexcept;
+double vqr_bench_fma_mean(double, double) noexcept;
+double vqr_bench_fma_variance(double, double) noexcept;
+double vqr_bench_fma_sd(double, double) noexcept;
+}
 
 #define SIZES Arg(4096)->Arg(1 << 22)
 BENCHMARK(sample_array)->Arg(1 << 20);
@@ -377,6 +443,20 @@ BENCHMARK(R_dunif)->SIZES;
 BENCHMARK(P_array_downward)->SIZES;
 BENCHMARK(P_array_upward)->SIZES;
 BENCHMARK(Q_array_toward_zero)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, mean_baseline, vqr_bench_baseline_mean)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, variance_baseline, vqr_bench_baseline_variance)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, sd_baseline, vqr_bench_baseline_sd)->SIZES;
+#ifdef VQR_BENCH_MOMENTS_FMA
+BENCHMARK_CAPTURE(moment_calls, mean_fma, vqr_bench_fma_mean)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, variance_fma, vqr_bench_fma_variance)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, sd_fma, vqr_bench_fma_sd)->SIZES;
+#endif
+BENCHMARK_CAPTURE(moment_calls, naive_mean, naive_mean)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, naive_variance, naive_variance)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, naive_sd, naive_sd)->SIZES;
+BENCHMARK(naive_inline_mean)->SIZES;
+BENCHMARK(naive_inline_variance)->SIZES;
+BENCHMARK(naive_inline_sd)->SIZES;
 
 // The array forms of each build, called directly (builds.h), as the choice
 // would give them on processors with less; skipped where the build has no

@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include "binary64.h"
+#include "mode.h"
 
 #if defined(__SSE2_MATH__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <xmmintrin.h>
@@ -78,8 +79,6 @@ static_assert(FE_INVALID == 1 && FE_DIVBYZERO == 2 && FE_OVERFLOW == 4 && FE_UND
                   FE_INEXACT == 16,
               "FPSR's flag bits");
 #endif
-
-enum class Mode { nearest, downward, upward, toward_zero };
 
 // The processor's control and status, read at once where one register
 // holds both.
