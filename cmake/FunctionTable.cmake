@@ -25,12 +25,14 @@ function(_vqr_table_entries header name entry form out)
 endfunction()
 
 # vqr_function_table(<prefix>) reads the table of the public functions,
-# VQR_FUNCTIONS and VQR_SAMPLERS in distributions/functions.h, into lists
-# in the caller's scope, one element per function in the table's order:
-# <prefix>_NAMES, _COMMANDS, _ARGS and _VERSIONS (the columns CMake has use
-# for) of VQR_FUNCTIONS, <prefix>_SAMPLER_NAMES and _SAMPLER_VERSIONS of
-# VQR_SAMPLERS, and <prefix>_SYMBOLS, each function's vqr_NAME and
-# vqr_NAME_array, samplers last. An entry that does not read is an error.
+# VQR_FUNCTIONS, VQR_SAMPLERS and VQR_STATISTICS in
+# distributions/functions.h, into lists in the caller's scope, one element
+# per function in the table's order: <prefix>_NAMES, _COMMANDS, _ARGS and
+# _VERSIONS (the columns CMake has use for) of VQR_FUNCTIONS,
+# <prefix>_SAMPLER_NAMES and _SAMPLER_VERSIONS of VQR_SAMPLERS,
+# <prefix>_STATISTIC_NAMES and _STATISTIC_VERSIONS of VQR_STATISTICS, and
+# <prefix>_SYMBOLS, each function's vqr_NAME and vqr_NAME_array (the
+# samplers' next, then the statistics' vqr_NAME alone). An entry that does not read is an error.
 # Works in script mode too (cmake -P).
 function(vqr_function_table prefix)
   set(header "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../distributions/functions.h")
@@ -43,7 +45,11 @@ function(vqr_function_table prefix)
   _vqr_table_entries("${header}" VQR_FUNCTIONS "${function}"
     "X(NAME, COMMAND, ARG, KERNEL, \"VERSION\", \"SUMMARY\")" entries)
   _vqr_table_entries("${header}" VQR_SAMPLERS "${sampler}" "X(NAME, COMMAND, \"VERSION\", \"SUMMARY\")" samplers)
-  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS)
+  set(statistic "X\\( *(${id}), *(${id}), *[^,\"]+, *\"([^\"]*)\", *\"[^\"]*\" *\\)")
+  _vqr_table_entries("${header}" VQR_STATISTICS "${statistic}"
+    "X(NAME, COMMAND, KERNEL, \"VERSION\", \"SUMMARY\")" statistics)
+  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
+                          STATISTIC_VERSIONS)
     set(${column})
   endforeach()
   foreach(e IN LISTS entries)
@@ -60,7 +66,14 @@ function(vqr_function_table prefix)
     list(APPEND SAMPLER_VERSIONS "${CMAKE_MATCH_3}")
     list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}" "vqr_${CMAKE_MATCH_1}_array")
   endforeach()
-  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS)
+  foreach(e IN LISTS statistics)
+    string(REGEX MATCH "${statistic}" _ "${e}")
+    list(APPEND STATISTIC_NAMES "${CMAKE_MATCH_1}")
+    list(APPEND STATISTIC_VERSIONS "${CMAKE_MATCH_3}")
+    list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}")
+  endforeach()
+  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
+                          STATISTIC_VERSIONS)
     set(${prefix}_${column} "${${column}}" PARENT_SCOPE)
   endforeach()
 endfunction()

@@ -13,6 +13,8 @@ extern vqr_array *const vqr_array_baseline[vqr_function_count];
 extern vqr_scalar *const vqr_scalar_baseline[vqr_function_count];
 extern vqr_scalar *const vqr_scalar_fma[vqr_function_count];
 extern vqr_array *const vqr_array_fma[vqr_function_count];
+extern vqr_statistic *const vqr_statistic_baseline[vqr_statistic_count];
+extern vqr_statistic *const vqr_statistic_fma[vqr_statistic_count];
 #endif
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 extern vqr_array *const vqr_array_avx2[vqr_function_count];
@@ -22,18 +24,21 @@ extern vqr_array *const vqr_array_avx512[vqr_function_count];
 // The one build's scalar forms are the exported functions (entry_points.cpp).
 #define VQR_EXPORTED(name, command, arg, kernel, version, summary) vqr_##name,
 static vqr_scalar *const vqr_scalar_baseline[vqr_function_count] = {VQR_FUNCTIONS(VQR_EXPORTED)};
+#define VQR_EXPORTED_STATISTIC(name, command, kernel, version, summary) vqr_##name,
+static vqr_statistic *const vqr_statistic_baseline[vqr_statistic_count] = {
+    VQR_STATISTICS(VQR_EXPORTED_STATISTIC)};
 #endif
 
 const vqr_build vqr_builds[] = {
 #if VQR_RUN_TIME_CHOICE && VQR_X86
-    {"avx512", vqr_needs_avx512f, nullptr, vqr_array_avx512},
-    {"avx2", vqr_needs_avx2 | vqr_needs_fma, nullptr, vqr_array_avx2},
+    {"avx512", vqr_needs_avx512f, nullptr, vqr_array_avx512, nullptr},
+    {"avx2", vqr_needs_avx2 | vqr_needs_fma, nullptr, vqr_array_avx2, nullptr},
 #endif
 #if VQR_RUN_TIME_CHOICE
-    {"fma", vqr_needs_fma, vqr_scalar_fma, vqr_array_fma},
+    {"fma", vqr_needs_fma, vqr_scalar_fma, vqr_array_fma, vqr_statistic_fma},
 #endif
-    {"baseline", 0, vqr_scalar_baseline, vqr_array_baseline},
-    {nullptr, 0, nullptr, nullptr},
+    {"baseline", 0, vqr_scalar_baseline, vqr_array_baseline, vqr_statistic_baseline},
+    {nullptr, 0, nullptr, nullptr, nullptr},
 };
 
 } // extern "C"
@@ -69,6 +74,11 @@ VQR_UNINSTRUMENTED inline vqr_array *const *table(const vqr_build &b, vqr_array 
     return b.array;
 }
 
+VQR_UNINSTRUMENTED inline vqr_statistic *const *table(const vqr_build &b, vqr_statistic *) noexcept
+{
+    return b.statistic;
+}
+
 } // namespace
 
 template <class F> VQR_UNINSTRUMENTED F *vqr::choose(int f, unsigned long hwcap) noexcept
@@ -84,6 +94,7 @@ template <class F> VQR_UNINSTRUMENTED F *vqr::choose(int f, unsigned long hwcap)
 
 template vqr_scalar *vqr::choose(int, unsigned long) noexcept;
 template vqr_array *vqr::choose(int, unsigned long) noexcept;
+template vqr_statistic *vqr::choose(int, unsigned long) noexcept;
 
 #endif
 

@@ -27,6 +27,14 @@
                                                   double *out) noexcept                                      \
         __attribute__((ifunc("vqr_resolve_" #name "_array")));
 
+#define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
+    VQR_RESOLVER vqr_statistic *vqr_resolve_##name(unsigned long hwcap)                                      \
+    {                                                                                                        \
+        return vqr::choose<vqr_statistic>(vqr_statistic_index_##name, hwcap);                                \
+    }                                                                                                        \
+    extern "C" VQR_EXPORT double vqr_##name(double a, double b) noexcept                                     \
+        __attribute__((ifunc("vqr_resolve_" #name)));
+
 #elif VQR_RUN_TIME_CHOICE
 
 namespace {
@@ -72,6 +80,13 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
         vqr::Once<vqr_array>::Chosen<chosen<vqr_array, vqr_index_##name>>::call(arg, n, a, b, out);          \
     }
 
+#define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
+    extern "C" VQR_EXPORT double vqr_##name(double a, double b) noexcept                                     \
+    {                                                                                                        \
+        return vqr::Once<vqr_statistic>::Chosen<chosen<vqr_statistic, vqr_statistic_index_##name>>::call(a,  \
+                                                                                                         b); \
+    }
+
 #else
 
 // One build, and nothing to choose: the scalar functions are its scalar
@@ -93,7 +108,14 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
         vqr_baseline_##name##_array(arg, n, a, b, out);                                                      \
     }
 
+#define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
+    extern "C" VQR_EXPORT double vqr_##name(double a, double b) noexcept                                     \
+    {                                                                                                        \
+        return kernels::moment<kernels::kernel, kernels::baseline_fma>(a, b);                                \
+    }
+
 #endif
 
 VQR_FUNCTIONS(VQR_SCALAR)
 VQR_FUNCTIONS(VQR_ARRAY)
+VQR_STATISTICS(VQR_STATISTIC)

@@ -42,6 +42,16 @@
    as X(NAME, COMMAND, VERSION, SUMMARY), the columns as above. */
 #define VQR_SAMPLERS(X) X(sample_flat, sample, "VQR_1.2", "N draws from [a, b), exact, one a line")
 
+/* The functions of the bounds alone,
+
+       double vqr_NAME(double a, double b)
+
+   as X(NAME, COMMAND, KERNEL, VERSION, SUMMARY), the columns as above. */
+#define VQR_STATISTICS(X)                                                                                    \
+    X(stat_flat_mean, mean, Mean, "VQR_1.2", "mean (a + b) / 2, which is also the median")                   \
+    X(stat_flat_variance, variance, Variance, "VQR_1.2", "variance (b - a)^2 / 12")                          \
+    X(stat_flat_sd, sd, Sd, "VQR_1.2", "standard deviation |b - a| / sqrt(12)")
+
 /* Whether a function takes a probability (a quantile), from its ARG. */
 #define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
 

@@ -1,4 +1,5 @@
-// One build of the scalar functions (builds.h), with the fused
+// One build of the scalar functions and the functions of the bounds
+// (builds.h), with the fused
 // multiply-add of the instruction set it is compiled for: the processor's
 // where that has one, else the library's own.
 #include "build.h"
@@ -12,3 +13,14 @@ VQR_FUNCTIONS(VQR_SCALAR)
 
 #define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_ENTRY(name),
 extern "C" vqr_scalar *const VQR_TABLE(scalar)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};
+
+#define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
+    extern "C" double VQR_ENTRY(name)(double a, double b) noexcept                                           \
+    {                                                                                                        \
+        return kernels::moment<kernels::kernel, kernels::baseline_fma>(a, b);                                \
+    }
+VQR_STATISTICS(VQR_STATISTIC)
+
+#define VQR_STATISTIC_SLOT(name, command, kernel, version, summary) VQR_ENTRY(name),
+extern "C" vqr_statistic *const VQR_TABLE(statistic)[vqr_statistic_count] = {
+    VQR_STATISTICS(VQR_STATISTIC_SLOT)};

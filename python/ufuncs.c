@@ -44,11 +44,27 @@ static void loop(char **args, const npy_intp *dimensions, const npy_intp *steps,
     }
 VQR_FUNCTIONS(LOOP)
 
+/* The functions of the bounds alone, element by element. */
+#define STATISTIC_LOOP(NAME, ...)                                                                            \
+    static void NAME##_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)      \
+    {                                                                                                        \
+        (void)data;                                                                                          \
+        char *a = args[0], *b = args[1], *out = args[2];                                                     \
+        for (npy_intp i = 0; i < dimensions[0]; ++i) {                                                       \
+            *(double *)out = vqr_##NAME(*(const double *)a, *(const double *)b);                             \
+            a += steps[0];                                                                                   \
+            b += steps[1];                                                                                   \
+            out += steps[2];                                                                                 \
+        }                                                                                                    \
+    }
+VQR_STATISTICS(STATISTIC_LOOP)
+
 static char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 
 struct ufunc {
     const char *name;
     PyUFuncGenericFunction loop;
+    int inputs;
     const char *doc;
 };
 
@@ -71,14 +87,24 @@ struct ufunc {
     "Density, 1 / |b - a| correctly rounded between a and b (both included),\n"                              \
     "0 outside; bit for bit vqr_pdf_flat."
 
-/* The signature, as numpy writes its own, then the text. */
-#define UFUNC(NAME, COMMAND, ARG, ...)                                                                       \
-    {#NAME, NAME##_loop,                                                                                     \
-     #NAME "(" #ARG                                                                                          \
-           ", a, b, /, out=None, *, where=True, casting='same_kind', order='K', dtype=None, "                \
-           "subok=True)\n\n" DOC_##NAME},
+#define DOC_stat_flat_mean                                                                                   \
+    "Mean (a + b) / 2, also the median, correctly rounded; never overflows;\n"                               \
+    "bit for bit vqr_stat_flat_mean."
+#define DOC_stat_flat_variance                                                                               \
+    "Variance (b - a)^2 / 12 correctly rounded, the width exact; bit for bit\n"                              \
+    "vqr_stat_flat_variance."
+#define DOC_stat_flat_sd                                                                                     \
+    "Standard deviation |b - a| / sqrt(12) correctly rounded; bit for bit\n"                                 \
+    "vqr_stat_flat_sd."
 
-static const struct ufunc ufuncs[] = {VQR_FUNCTIONS(UFUNC)};
+/* The signature, as numpy writes its own, then the text. */
+#define SIGNATURE_TAIL                                                                                       \
+    "/, out=None, *, where=True, casting='same_kind', order='K', dtype=None, subok=True)\n\n"
+#define UFUNC(NAME, COMMAND, ARG, ...)                                                                       \
+    {#NAME, NAME##_loop, 3, #NAME "(" #ARG ", a, b, " SIGNATURE_TAIL DOC_##NAME},
+#define STATISTIC_UFUNC(NAME, ...) {#NAME, NAME##_loop, 2, #NAME "(a, b, " SIGNATURE_TAIL DOC_##NAME},
+
+static const struct ufunc ufuncs[] = {VQR_FUNCTIONS(UFUNC) VQR_STATISTICS(STATISTIC_UFUNC)};
 enum { ufunc_count = sizeof ufuncs / sizeof ufuncs[0] };
 
 static PyUFuncGenericFunction loops[ufunc_count][1];
@@ -202,8 +228,8 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
         }
         PyList_SET_ITEM(all, i, name);
         loops[i][0] = ufuncs[i].loop;
-        PyObject *f = PyUFunc_FromFuncAndData(loops[i], no_data, types, 1, 3, 1, PyUFunc_None, ufuncs[i].name,
-                                              ufuncs[i].doc, 0);
+        PyObject *f = PyUFunc_FromFuncAndData(loops[i], no_data, types, 1, ufuncs[i].inputs, 1, PyUFunc_None,
+                                              ufuncs[i].name, ufuncs[i].doc, 0);
         if (f != NULL)
             Py_SET_TYPE(f, &ufunc_type);
         if (f == NULL || PyModule_AddObject(m, ufuncs[i].name, f) < 0) {

@@ -1,8 +1,9 @@
 /*
  * Each build the library carries, called directly (builds.h), gives the
  * bits that the exported function gives and raises the same flags, scalar
- * and array (in place and from an odd start too), in all four rounding
- * modes, on bounds and arguments of every kind drawn from a fixed seed. A
+ * and array (in place and from an odd start too), and the functions of
+ * the bounds, in all four rounding modes, on bounds and arguments of every
+ * kind drawn from a fixed seed. A
  * build this processor cannot run is left out, and said so.
  */
 #include <vqr/flat.h>
@@ -26,6 +27,11 @@ static const struct {
     vqr_scalar *scalar;
     vqr_array *array;
 } exported[vqr_function_count] = {VQR_FUNCTIONS(EXPORTED)};
+#define EXPORTED_STATISTIC(name, command, kernel, version, summary) {#command, vqr_##name},
+static const struct {
+    const char *name;
+    vqr_statistic *function;
+} statistics[vqr_statistic_count] = {VQR_STATISTICS(EXPORTED_STATISTIC)};
 
 /* A row of arguments for each pair of bounds: odd, so that the vector
    loops leave a tail, and longer than two of the CDFs' blocks. */
@@ -229,6 +235,24 @@ int main(void)
             }
             fesetround(FE_TONEAREST);
         }
+        for (int f = 0; build->statistic && f < vqr_statistic_count; ++f)
+            for (int m = 0; m < mode_count; ++m) {
+                fesetround(modes[m].round);
+                for (int k = 0; k < bound_count; ++k) {
+                    feclearexcept(FE_ALL_EXCEPT);
+                    const double w = statistics[f].function(bounds[k][0], bounds[k][1]);
+                    const int want_flags = fetestexcept(IEEE_FLAGS);
+                    feclearexcept(FE_ALL_EXCEPT);
+                    const double g = build->statistic[f](bounds[k][0], bounds[k][1]);
+                    const int got_flags = fetestexcept(IEEE_FLAGS);
+                    if ((bits(g) != bits(w) || got_flags != want_flags) && ++failures <= 20)
+                        printf("%s %s(%a, %a) %s: 0x%016llx flags 0x%02x, exported 0x%016llx flags 0x%02x\n",
+                               build->name, statistics[f].name, bounds[k][0], bounds[k][1], modes[m].name,
+                               (unsigned long long)bits(g), got_flags, (unsigned long long)bits(w),
+                               want_flags);
+                }
+                fesetround(FE_TONEAREST);
+            }
         printf("%s: %s, %d array forms of its own, %d cases each in %d modes: %s\n", build->name,
                build->scalar ? "every scalar function" : "no scalar functions", arrays, bound_count * row,
                mode_count, failures == before ? "the exported bits and flags" : "FAILED");

@@ -7,7 +7,8 @@
  * modes, on arguments in and near the subnormal range, and leaves the
  * caller's controls as they were; only a scalar quantile that meets a
  * subnormal may raise "underflow" and "inexact" besides, from the flushed
- * attempt that sends it to its unflushed path. The sampler draws the same
+ * attempt that sends it to its unflushed path. The functions of the
+ * bounds give the same bits and flags too, and the sampler draws the same
  * doubles from the same words, and raises nothing. Were a path to stall under
  * flushing, this test would not finish: its time limit fails it.
  *
@@ -69,6 +70,8 @@ typedef struct {
     int scalar_flags[function_count][bound_count][x_count], array_flags[function_count][bound_count];
     uint64_t draws[bound_count][draw_count];
     int draw_flags[bound_count];
+    uint64_t statistic[statistic_count][bound_count];
+    int statistic_flags[statistic_count][bound_count];
 } Results;
 
 static uint64_t splitmix64(void *state)
@@ -95,6 +98,12 @@ static void run_all(Results *r)
             r->array_flags[f][k] = fetestexcept(IEEE_FLAGS);
             for (int i = 0; i < x_count; ++i)
                 r->array[f][k][i] = bits(out[i]);
+        }
+    for (int f = 0; f < statistic_count; ++f)
+        for (int k = 0; k < bound_count; ++k) {
+            feclearexcept(FE_ALL_EXCEPT);
+            r->statistic[f][k] = bits(statistics[f].function(bounds[k][0], bounds[k][1]));
+            r->statistic_flags[f][k] = fetestexcept(IEEE_FLAGS);
         }
     for (int k = 0; k < bound_count; ++k) {
         uint64_t state = 1;
@@ -197,6 +206,16 @@ static int compare(const Results *want, const Results *got, const char *where, i
                                  functions[f].name, bounds[k][0], bounds[k][1],
                                  (unsigned)got->array_flags[f][k], (unsigned)each) > 0;
         }
+    for (int f = 0; f < statistic_count; ++f)
+        for (int k = 0; k < bound_count; ++k)
+            if (got->statistic[f][k] != want->statistic[f][k] ||
+                got->statistic_flags[f][k] != want->statistic_flags[f][k])
+                wrong +=
+                    fprintf(stderr, "%s: %s(%a, %a) = 0x%016llx, flags %#x; plainly 0x%016llx, flags %#x\n",
+                            where, statistics[f].name, bounds[k][0], bounds[k][1],
+                            (unsigned long long)got->statistic[f][k], (unsigned)got->statistic_flags[f][k],
+                            (unsigned long long)want->statistic[f][k],
+                            (unsigned)want->statistic_flags[f][k]) > 0;
     for (int k = 0; k < bound_count; ++k) {
         if (memcmp(got->draws[k], want->draws[k], sizeof got->draws[k]) != 0 || got->draw_flags[k] != 0)
             wrong += fprintf(stderr, "%s: sample on (%a, %a): other draws, or flags %#x\n", where,

@@ -24,6 +24,15 @@ static const struct {
 } functions[] = {VQR_FUNCTIONS(VQR_TEST_FUNCTION)};
 enum { function_count = sizeof functions / sizeof functions[0] };
 
+/* The functions of the bounds alone. */
+typedef double Statistic(double, double);
+#define VQR_TEST_STATISTIC(NAME, COMMAND, ...) {#COMMAND, vqr_##NAME},
+static const struct {
+    const char *name;
+    Statistic *function;
+} statistics[] = {VQR_STATISTICS(VQR_TEST_STATISTIC)};
+enum { statistic_count = sizeof statistics / sizeof statistics[0] };
+
 /* The array form of a scalar function. */
 static inline Array *array_of(Scalar *scalar)
 {

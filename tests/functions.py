@@ -1,7 +1,8 @@
-"""The library's table of its public functions, VQR_FUNCTIONS and
-VQR_SAMPLERS in distributions/functions.h, read from Python: FUNCTIONS
-holds one Function per entry of the first, SAMPLERS one Sampler per entry
-of the second, in the table's order. An entry that does not read is an
+"""The library's table of its public functions, VQR_FUNCTIONS,
+VQR_SAMPLERS and VQR_STATISTICS in distributions/functions.h, read from
+Python: FUNCTIONS holds one Function per entry of the first, SAMPLERS one
+Sampler per entry of the second, STATISTICS one Statistic per entry of the
+third, in the table's order. An entry that does not read is an
 error."""
 
 import collections
@@ -17,10 +18,12 @@ class Function(collections.namedtuple("Function", "name command arg kernel versi
 
 
 Sampler = collections.namedtuple("Sampler", "name command version summary")
+Statistic = collections.namedtuple("Statistic", "name command kernel version summary")
 
 HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "functions.h"
 ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 SAMPLER = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
+STATISTIC = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 
 
 def read(macro="VQR_FUNCTIONS", entry=ENTRY, kind=Function, header=HEADER):
@@ -34,3 +37,4 @@ def read(macro="VQR_FUNCTIONS", entry=ENTRY, kind=Function, header=HEADER):
 
 FUNCTIONS = read()
 SAMPLERS = read("VQR_SAMPLERS", SAMPLER, Sampler)
+STATISTICS = read("VQR_STATISTICS", STATISTIC, Statistic)

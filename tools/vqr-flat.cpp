@@ -46,6 +46,19 @@ const struct Command {
 #undef COMMAND_OF
 };
 
+using Statistic = double (*)(double, double) noexcept;
+
+// The functions of the bounds alone: each one's command, function and summary.
+const struct StatisticCommand {
+    const char *name;
+    Statistic function;
+    const char *summary;
+} statistics[] = {
+#define STATISTIC_OF(NAME, COMMAND, KERNEL, VERSION, SUMMARY) {#COMMAND, vqr_##NAME, SUMMARY},
+    VQR_STATISTICS(STATISTIC_OF)
+#undef STATISTIC_OF
+};
+
 using Draws = void (*)(std::uint64_t (*)(void *), void *, std::size_t, double, double, double *) noexcept;
 
 // The samplers: each one's command, array form and summary.
@@ -454,6 +467,8 @@ void put_usage(std::FILE *to)
         std::fprintf(to, "%s vqr-flat [--hex] %s %s a b\n", lead, c.name, c.first);
         lead = "      ";
     }
+    for (const StatisticCommand &c : statistics)
+        std::fprintf(to, "%s vqr-flat [--hex] %s a b\n", lead, c.name);
     for (const Sampler &c : samplers)
         std::fprintf(to, "%s vqr-flat [--hex] [--seed S] %s N a b\n", lead, c.name);
 }
@@ -465,9 +480,13 @@ void put_help()
     int width = 0;
     for (const Command &c : commands)
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const StatisticCommand &c : statistics)
+        width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const Sampler &c : samplers)
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const Command &c : commands)
+        std::printf("  %-*s  %s\n", width, c.name, c.summary);
+    for (const StatisticCommand &c : statistics)
         std::printf("  %-*s  %s\n", width, c.name, c.summary);
     for (const Sampler &c : samplers)
         std::printf("  %-*s  %s\n", width, c.name, c.summary);
@@ -492,6 +511,8 @@ int unknown_function(const char *arg)
 {
     std::string what;
     for (const Command &c : commands)
+        what += std::string(", ") + c.name;
+    for (const StatisticCommand &c : statistics)
         what += std::string(", ") + c.name;
     for (const Sampler &c : samplers)
         what += std::string(", ") + c.name;
@@ -597,8 +618,24 @@ int main(int argc, char **argv)
             args[count++] = argv[i];
         }
     }
+    if (count == 0)
+        return usage_error("no function given", nullptr);
+    for (const StatisticCommand &c : statistics) {
+        if (std::strcmp(args[0], c.name) != 0)
+            continue;
+        if (count != 3)
+            return usage_error(count < 3 ? "too few arguments" : "too many arguments", nullptr);
+        double bounds[2];
+        for (int i = 0; i < 2; ++i)
+            if (const char *what = read_number(args[i + 1], bounds[i]))
+                return bad_input(i == 0 ? "a" : "b", what, args[i + 1]);
+        if (seed != nullptr)
+            return usage_error("--seed is for sample only", nullptr);
+        output.put(c.function(bounds[0], bounds[1]), style);
+        return output.flush() ? 0 : write_error();
+    }
     if (count < 4)
-        return usage_error(count == 0 ? "no function given" : "too few arguments", nullptr);
+        return usage_error("too few arguments", nullptr);
 
     for (const Sampler &c : samplers) {
         if (std::strcmp(args[0], c.name) != 0)

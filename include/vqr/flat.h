@@ -148,6 +148,23 @@ void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double 
 void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
 
 /*
+ * Moments, each the exact value rounded once in the caller's rounding mode,
+ * with the flags of that rounding (as the CDFs raise them: "inexact" iff
+ * inexact, "underflow" iff also below 2^-1022, "overflow" only for a
+ * variance above DBL_MAX); a and b in either order. The width b - a is
+ * exact, never rounded: none overflows for finite bounds but the variance
+ * where (b - a)^2 / 12 exceeds DBL_MAX. A NaN argument or an infinite
+ * bound gives NaN, as for the CDFs ("invalid" for a signalling NaN or an
+ * infinite bound). a == b gives variance and standard deviation +0.
+ *   mean:     (a + b) / 2, which is also the median; never overflows.
+ *   variance: (b - a)^2 / 12.
+ *   sd:       |b - a| / sqrt(12), never exact unless a == b.
+ */
+double vqr_stat_flat_mean(double a, double b) VQR_NOEXCEPT_;
+double vqr_stat_flat_variance(double a, double b) VQR_NOEXCEPT_;
+double vqr_stat_flat_sd(double a, double b) VQR_NOEXCEPT_;
+
+/*
  * Random variates, exact: a draw is the double at or below a real X
  * uniform on [lo, hi), lo and hi the smaller and the larger of a and b.
  * Every double d in [lo, hi) comes out with probability exactly

@@ -19,13 +19,16 @@ import vqr
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
 import sample_reference  # noqa: E402 (the sampler's model)
-from functions import FUNCTIONS, SAMPLERS  # noqa: E402 (the library's table)
+from functions import FUNCTIONS, SAMPLERS, STATISTICS  # noqa: E402 (the library's table)
 
 library = ctypes.CDLL(os.environ["VQR_LIBRARY"])
 NAMES = [f.name for f in FUNCTIONS]
 for name in NAMES:
     getattr(library, "vqr_" + name).restype = ctypes.c_double
     getattr(library, "vqr_" + name).argtypes = [ctypes.c_double] * 3
+for s in STATISTICS:
+    getattr(library, "vqr_" + s.name).restype = ctypes.c_double
+    getattr(library, "vqr_" + s.name).argtypes = [ctypes.c_double] * 2
 
 
 def bits(values):
@@ -147,7 +150,7 @@ def test_the_ends():
 
 
 def test_a_ufunc_for_each_function():
-    assert vqr.__all__ == NAMES + [s.name for s in SAMPLERS]
+    assert vqr.__all__ == NAMES + [s.name for s in STATISTICS] + [s.name for s in SAMPLERS]
 
 
 @pytest.mark.parametrize("name, first", [(f.name, f.arg) for f in FUNCTIONS])
@@ -201,3 +204,12 @@ def test_sample_shapes_and_errors():
         vqr.sample_flat(rng, 0, 1, size=3, out=np.empty(2))
     with pytest.raises(TypeError):
         vqr.sample_flat(rng, 0, 1, out=np.empty(2, dtype=np.float32))
+
+
+@pytest.mark.parametrize("name", [s.name for s in STATISTICS])
+def test_statistics_are_the_c_functions(name):
+    a, b = np.broadcast_arrays(np.array(SPECIALS)[:, None], np.array(SPECIALS)[None, :])
+    f = getattr(library, "vqr_" + name)
+    want = np.array([f(x, y) for x, y in zip(a.ravel(), b.ravel())]).reshape(a.shape)
+    assert same(getattr(vqr, name)(a, b), want)
+    assert same(getattr(vqr, name)(a.T.copy().T, b), want)  # another inner loop's strides

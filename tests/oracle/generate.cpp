@@ -1,14 +1,16 @@
 // Writes test vectors for the replay program: the inputs and, for each
 // function and rounding mode, the bits that the MPFR model gives.
 //
-//   vqr-oracle [--cdf | --fma] [--seed S] [--count N]
+//   vqr-oracle [--cdf | --fma | --statistics] [--seed S] [--count N]
 //
 // One line per case: P a b, then the results of each quantile in the order
 // of the library's table (Pinv, Qinv) to nearest, downward, upward and
 // toward zero, each as 16 hex digits of its bit pattern, or "nan" where any
 // NaN is right. Consecutive lines with the same a and b form a group. With
 // --cdf, the cases are x a b and the results of the functions of x (P, Q,
-// pdf); with --fma, x y z and the fused multiply-add's four results. The
+// pdf); with --fma, x y z and the fused multiply-add's four results; with
+// --statistics, 0 a b and the results of the functions of the bounds
+// (mean, variance, sd), one line a pair of bounds. The
 // first line records the seed; the seed is also printed on standard error,
 // and a run is repeated by passing it back.
 #include <cinttypes>
@@ -42,7 +44,7 @@ void put(const oracle::Result &r, std::string &line)
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: vqr-oracle [--cdf | --fma] [--seed S] [--count N]\n", stderr);
+    std::fputs("usage: vqr-oracle [--cdf | --fma | --statistics] [--seed S] [--count N]\n", stderr);
     std::exit(2);
 }
 
@@ -52,11 +54,12 @@ int main(int argc, char **argv)
 {
     std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
     unsigned long long count = 1000000;
-    bool fma = false, cdf = false;
+    bool fma = false, cdf = false, statistics = false;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
-        if (std::strcmp(argv[i], "--fma") == 0 || std::strcmp(argv[i], "--cdf") == 0) {
-            (argv[i][2] == 'f' ? fma : cdf) = true;
+        if (std::strcmp(argv[i], "--fma") == 0 || std::strcmp(argv[i], "--cdf") == 0 ||
+            std::strcmp(argv[i], "--statistics") == 0) {
+            (argv[i][2] == 'f' ? fma : argv[i][2] == 'c' ? cdf : statistics) = true;
             continue;
         }
         if (i + 1 < argc && std::strcmp(argv[i], "--seed") == 0)
@@ -81,8 +84,27 @@ int main(int argc, char **argv)
         VQR_FUNCTIONS(MODEL)
 #undef MODEL
     };
+    oracle::Result (*const of_bounds[])(double, double, oracle::Rounding) = {
+#define MODEL(NAME, COMMAND, ...) oracle::COMMAND,
+        VQR_STATISTICS(MODEL)
+#undef MODEL
+    };
     oracle::Random random(seed);
     std::string line;
+    if (statistics) {
+        for (unsigned long long written = 0; written < count; ++written) {
+            const oracle::Group g = oracle::draw_cdf_group(random);
+            line.clear();
+            for (double v : {0.0, g.a, g.b})
+                put(bits(v), line);
+            for (const auto model : of_bounds)
+                for (int r = 0; r < mode_count; ++r)
+                    put(model(g.a, g.b, static_cast<oracle::Rounding>(r)), line);
+            line += '\n';
+            std::fputs(line.c_str() + 1, stdout);
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (fma) {
         for (unsigned long long written = 0; written < count; ++written) {
             const oracle::Triple t = oracle::draw_triple(random);

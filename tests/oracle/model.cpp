@@ -142,6 +142,84 @@ Result pdf(double x, double a, double b, Rounding rounding)
     return quotient(1, 0, hi, lo, mpfr_rounding[rounding]);
 }
 
+namespace {
+
+// The moments: an exact value in MPFR, rounded once to binary64.
+Result rounded(mpfr_ptr exact, mpfr_rnd_t r, int (*step)(mpfr_ptr, mpfr_srcptr, unsigned long, mpfr_rnd_t),
+               unsigned long by)
+{
+    mpfr_t q;
+    mpfr_init2(q, 53);
+    int ternary = step(q, exact, by, r);
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    ternary = mpfr_check_range(q, ternary, r);
+    mpfr_subnormalize(q, ternary, r);
+    const Result result = value(mpfr_get_d(q, MPFR_RNDN));
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_clear(q);
+    return result;
+}
+
+enum Moment { mean_of, variance_of, sd_of };
+
+Result moment(Moment which, double a, double b, Rounding rounding)
+{
+    if (nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    // Sums and differences of doubles are exact in 2200 bits, a square in
+    // twice the bits of what is squared. |D| / sqrt(12), D of k bits, lies
+    // at least 2^-(2k + 113) (relatively) from every double and midpoint,
+    // so 2k + 128 bits of it decide its rounding.
+    mpfr_t x, y, exact;
+    mpfr_inits2(53, x, y, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(exact, 2200);
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    Result result;
+    if (which == mean_of) {
+        mpfr_add(exact, x, y, r); // exact, but for the sign of a zero sum
+        result = rounded(exact, r, mpfr_div_2ui, 1);
+    } else {
+        mpfr_sub(exact, y, x, MPFR_RNDN);
+        const mpfr_prec_t k = mpfr_min_prec(exact);
+        mpfr_t square;
+        mpfr_init2(square, which == variance_of ? 2 * k + 2 : 2 * k + 128);
+        mpfr_sqr(square, exact, MPFR_RNDN);
+        if (which == variance_of) {
+            result = rounded(square, r, mpfr_div_ui, 12);
+        } else {
+            mpfr_div_ui(square, square, 12, MPFR_RNDN);
+            mpfr_sqrt(square, square, MPFR_RNDN);
+            result = rounded(square, r, mpfr_mul_2ui, 0);
+        }
+        mpfr_clear(square);
+    }
+    mpfr_clears(x, y, exact, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
+
+} // namespace
+
+Result mean(double a, double b, Rounding r)
+{
+    return moment(mean_of, a, b, r);
+}
+
+Result variance(double a, double b, Rounding r)
+{
+    return moment(variance_of, a, b, r);
+}
+
+Result sd(double a, double b, Rounding r)
+{
+    return moment(sd_of, a, b, r);
+}
+
 Result fma(double x, double y, double z, Rounding rounding)
 {
     const mpfr_rnd_t r = mpfr_rounding[rounding];

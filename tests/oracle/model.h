@@ -30,6 +30,12 @@ Result P(double x, double a, double b, Rounding r);
 Result Q(double x, double a, double b, Rounding r);
 Result pdf(double x, double a, double b, Rounding r);
 
+// The moments: (a + b) / 2, (b - a)^2 / 12 and |b - a| / sqrt(12), each
+// exact, rounded once.
+Result mean(double a, double b, Rounding r);
+Result variance(double a, double b, Rounding r);
+Result sd(double a, double b, Rounding r);
+
 // x * y + z rounded once: IEEE 754 fusedMultiplyAdd.
 Result fma(double x, double y, double z, Rounding r);
 

@@ -5,6 +5,8 @@
 //   vqr-oracle | replay                the quantiles
 //   vqr-oracle --cdf | replay --cdf    the CDFs and the density
 //   vqr-oracle --fma | replay --fma    the library's own fused multiply-add
+//   vqr-oracle --statistics | replay --statistics
+//                                      the functions of the bounds alone
 //
 // Vectors are hex bit patterns, so the byte order of the target cannot
 // matter. Prints the cases compared and the mismatches per function and
@@ -38,6 +40,20 @@ typedef struct {
 } Kind;
 
 static Kind kind;
+
+// The functions of the bounds, as functions of x, a and b that ignore x.
+#define OF_BOUNDS(NAME, COMMAND, ...)                                                                        \
+    static double COMMAND##_of_bounds(double x, double a, double b)                                          \
+    {                                                                                                        \
+        (void)x;                                                                                             \
+        return vqr_##NAME(a, b);                                                                             \
+    }
+VQR_STATISTICS(OF_BOUNDS)
+#define STATISTIC(NAME, COMMAND, ...) {COMMAND##_of_bounds, #COMMAND},
+static const struct {
+    Scalar *scalar;
+    const char *name;
+} of_bounds_functions[] = {VQR_STATISTICS(STATISTIC)};
 
 // A result the oracle accepts: exact bits, or any NaN.
 typedef struct {
@@ -187,14 +203,19 @@ static void compare_libc_fma(const Case *c)
 int main(int argc, char **argv)
 {
     const int fma = argc > 1 && strcmp(argv[1], "--fma") == 0,
-              cdf = argc > 1 && strcmp(argv[1], "--cdf") == 0;
-    const int first = fma || cdf ? 2 : 1;
+              cdf = argc > 1 && strcmp(argv[1], "--cdf") == 0,
+              of_bounds = argc > 1 && strcmp(argv[1], "--statistics") == 0;
+    const int first = fma || cdf || of_bounds ? 2 : 1;
     if (fma) {
         kind.scalar[0] = vqr_own_fma;
         kind.names[0] = "fma";
         kind.functions = 1;
     }
-    for (int f = 0; f < function_count && !fma; ++f)
+    for (size_t f = 0; of_bounds && f < sizeof of_bounds_functions / sizeof of_bounds_functions[0]; ++f) {
+        kind.scalar[kind.functions] = of_bounds_functions[f].scalar;
+        kind.names[kind.functions++] = of_bounds_functions[f].name;
+    }
+    for (int f = 0; f < function_count && !fma && !of_bounds; ++f)
         if (functions[f].quantile != cdf) {
             kind.scalar[kind.functions] = functions[f].scalar;
             kind.array[kind.functions] = functions[f].array;
@@ -223,9 +244,9 @@ int main(int argc, char **argv)
         }
         if (fma)
             compare_libc_fma(&c);
-        // Cases with the same bounds form a group (for the fma, each case
-        // is its own).
-        if (n > 0 && (fma || c.in[1] != group[0].in[1] || c.in[2] != group[0].in[2])) {
+        // Cases with the same bounds form a group (for the fma and the
+        // functions of the bounds, each case is its own).
+        if (n > 0 && (fma || of_bounds || c.in[1] != group[0].in[1] || c.in[2] != group[0].in[2])) {
             check_group(group, n);
             n = 0;
         }
@@ -249,7 +270,7 @@ int main(int argc, char **argv)
     int clean = 1;
     for (int f = 0; f < 2 * most; ++f)
         for (int m = 0; m < mode_count; ++m) {
-            if (f % most >= kind.functions || (f >= most && fma))
+            if (f % most >= kind.functions || (f >= most && (fma || of_bounds)))
                 continue;
             printf("%s%s, rounding %s: %llu compared, %llu mismatches\n", kind.names[f % most],
                    f < most ? "" : "_array", modes[m].name, compared[f][m], mismatches[f][m]);
