@@ -23,6 +23,8 @@
 #include "builds.h"
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
+extern "C" double vqr_bench_log_P_baseline(double x, double a, double b);
+extern "C" double vqr_bench_log_P_fma(double x, double a, double b);
 
 namespace {
 
@@ -259,6 +261,39 @@ void Q_array_toward_zero(benchmark::State &state)
         state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_Q_array(v, n, a, b, x); });
 }
 
+// log P = log((x - a) / (b - a)) for x inside (a, b): the logarithm kernel
+// with each kind of product, and the naive quotient through the C
+// library's log.
+template <class F> void log_P_throughput(benchmark::State &state, F f)
+{
+    throughput(state, [f](const double *p, std::size_t n, double *x) {
+        static std::vector<double> inside;
+        if (inside.size() != n) {
+            inside.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                inside[i] = p[i] == 0 ? (a + b) / 2 : a + (b - a) * p[i];
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = f(inside[i], a, b);
+    });
+}
+void log_P_kernel(benchmark::State &state)
+{
+    log_P_throughput(state, vqr_bench_log_P_baseline);
+}
+void log_P_kernel_fma(benchmark::State &state)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("fma"))
+        return log_P_throughput(state, vqr_bench_log_P_fma);
+#endif
+    state.SkipWithError("no fused multiply-add here");
+}
+void log_P_naive(benchmark::State &state)
+{
+    log_P_throughput(state, [](double x, double lo, double hi) { return std::log((x - lo) / (hi - lo)); });
+}
+
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
@@ -293,6 +328,9 @@ BENCHMARK(R_dunif)->SIZES;
 BENCHMARK(P_array_downward)->SIZES;
 BENCHMARK(P_array_upward)->SIZES;
 BENCHMARK(Q_array_toward_zero)->SIZES;
+BENCHMARK(log_P_kernel)->SIZES;
+BENCHMARK(log_P_kernel_fma)->SIZES;
+BENCHMARK(log_P_naive)->SIZES;
 
 // The array forms of each build, called directly (builds.h), as the choice
 // would give them on processors with less; skipped where the build has no

@@ -119,7 +119,7 @@ private:
 };
 
 struct Tally {
-    long checked = 0, failed = 0, undecided = 0, fast = 0;
+    long checked = 0, failed = 0, undecided = 0, fast = 0, plain = 0;
 };
 
 void report(const char *what, const Case &c, int mode, bool negated, uint64_t got, int got_flags,
@@ -146,6 +146,21 @@ void check(Exact &exact, const Case &c, bool slow_too, Tally &tally)
                 }
             };
             fesetround(fe_modes[mode]);
+            // The plain forms, where they settle it, with the flags their
+            // steps raised.
+            for (bool given : {c.given, false}) {
+                feclearexcept(FE_ALL_EXCEPT);
+                const vqr::Rounded p =
+                    given ? vqr::log_quotient_plain<vqr::baseline_fma>(c.u, c.v, c.s, c.t, c.w, c.y, negated)
+                          : vqr::log_quotient_plain<vqr::baseline_fma>(c.u, c.v, c.s, c.t, negated);
+                const int raised = fetestexcept(FE_ALL_EXCEPT);
+                if (p.flags != vqr::undecided) {
+                    ++tally.plain;
+                    compare(given ? "plain, with the complement" : "plain, without", {p.value, raised});
+                }
+                if (!c.given)
+                    break;
+            }
             if (c.given)
                 compare("with the complement",
                         vqr::log_quotient<vqr::baseline_fma>(c.u, c.v, c.s, c.t, c.w, c.y, negated));
@@ -246,6 +261,11 @@ void hard_cases(Exact &exact, Tally &tally)
         {0x1p100, 0x1p-1074, 0x1p100, 0, 0x1p-1074, 0, true},
         {0x1p-20, 0x1p-1074, 0x1p-20, 0, 0x1p-1074, 0, true},
         {0x1p1023, -0x1p-1074, 0x1p1023, 0, 0, 0x1p-1074, true},
+        // Either side of where the plain path keeps clear of underflow.
+        {1, 0x1p-299, 1, 0, 0x1p-299, 0, true},
+        {1, -0x1p-301, 1, 0, 0, 0x1p-301, true},
+        {1, 0x1p-600, 1, 0, 0x1p-600, 0, true},
+        {0x1p-300, 0x1p-900, 0x1p-300, 0, 0x1p-900, 0, true},
         {1, 0x1p-1022, 1, 0, 0x1p-1022, 0, true},
         {1, 0x1.0000000000001p-1022, 1, 0, 0x1.0000000000001p-1022, 0, true},
         {1, 0x1.fffffffffffffp-1023, 1, 0, 0x1.fffffffffffffp-1023, 0, true},
@@ -359,10 +379,10 @@ int main(int argc, char **argv)
     for (long i = 0; i < count; ++i)
         check(exact, random_case(random, i), i % 64 == 0, random_tally);
     const long failed = hard_tally.failed + random_tally.failed;
-    printf("hard cases: %ld results, %ld wrong; the fast path settled %ld of %ld\n", hard_tally.checked,
-           hard_tally.failed, hard_tally.fast, hard_tally.fast + hard_tally.undecided);
-    printf("random, seed %#llx: %ld results, %ld wrong; the fast path settled %ld of %ld\n", seed,
-           random_tally.checked, random_tally.failed, random_tally.fast,
-           random_tally.fast + random_tally.undecided);
+    for (const Tally *t : {&hard_tally, &random_tally})
+        printf("%s: %ld results, %ld wrong; the fast path settled %ld of %ld, the plain one %ld\n",
+               t == &hard_tally ? "hard cases" : "random", t->checked, t->failed, t->fast,
+               t->fast + t->undecided, t->plain);
+    printf("seed %#llx\n", seed);
     return failed == 0 ? 0 : 1;
 }
