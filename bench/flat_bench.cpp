@@ -25,6 +25,8 @@
 #include "builds.h"
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
+extern "C" double vqr_bench_log_P_baseline(double x, double a, double b);
+extern "C" double vqr_bench_log_P_fma(double x, double a, double b);
 
 namespace {
 
@@ -386,18 +388,18 @@ void naive_inline_variance(benchmark::State &state)
 void naive_inline_sd(benchmark::State &state)
 {
     over_bounds(state, [](double a, double b) { return std::fabs(b - a) / std::sqrt(12.0); });
-}
+
+    // log P = log((x - a) / (b - a)) for x inside (a, b), naively through the C
+    // library's log.
+    void log_P_naive(benchmark::State & state)
+    {
+        throughput(state, [](const double *p, std::size_t n, double *x) {
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = std::log(p[i] == 0 ? 0.5 : p[i]);
+        });
+    }
 
 } // namespace
-
-extern "C" {
-double vqr_bench_baseline_mean(double, double) noexcept;
-double vqr_bench_baseline_variance(double, double) noexcept;
-double vqr_bench_baseline_sd(double, double) noexcept;
-double vqr_bench_fma_mean(double, double) noexcept;
-double vqr_bench_fma_variance(double, double) noexcept;
-double vqr_bench_fma_sd(double, double) noexcept;
-}
 
 #define SIZES Arg(4096)->Arg(1 << 22)
 BENCHMARK(sample_array)->Arg(1 << 20);
@@ -443,20 +445,15 @@ BENCHMARK(R_dunif)->SIZES;
 BENCHMARK(P_array_downward)->SIZES;
 BENCHMARK(P_array_upward)->SIZES;
 BENCHMARK(Q_array_toward_zero)->SIZES;
-BENCHMARK_CAPTURE(moment_calls, mean_baseline, vqr_bench_baseline_mean)->SIZES;
-BENCHMARK_CAPTURE(moment_calls, variance_baseline, vqr_bench_baseline_variance)->SIZES;
-BENCHMARK_CAPTURE(moment_calls, sd_baseline, vqr_bench_baseline_sd)->SIZES;
-#ifdef VQR_BENCH_MOMENTS_FMA
-BENCHMARK_CAPTURE(moment_calls, mean_fma, vqr_bench_fma_mean)->SIZES;
-BENCHMARK_CAPTURE(moment_calls, variance_fma, vqr_bench_fma_variance)->SIZES;
-BENCHMARK_CAPTURE(moment_calls, sd_fma, vqr_bench_fma_sd)->SIZES;
-#endif
+#define STATISTIC(NAME, COMMAND, ...) BENCHMARK_CAPTURE(moment_calls, COMMAND, vqr_##NAME)->SIZES;
+VQR_STATISTICS(STATISTIC)
 BENCHMARK_CAPTURE(moment_calls, naive_mean, naive_mean)->SIZES;
 BENCHMARK_CAPTURE(moment_calls, naive_variance, naive_variance)->SIZES;
 BENCHMARK_CAPTURE(moment_calls, naive_sd, naive_sd)->SIZES;
 BENCHMARK(naive_inline_mean)->SIZES;
 BENCHMARK(naive_inline_variance)->SIZES;
 BENCHMARK(naive_inline_sd)->SIZES;
+BENCHMARK(log_P_naive)->SIZES;
 
 // The array forms of each build, called directly (builds.h), as the choice
 // would give them on processors with less; skipped where the build has no
