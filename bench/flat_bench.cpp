@@ -388,16 +388,17 @@ void naive_inline_variance(benchmark::State &state)
 void naive_inline_sd(benchmark::State &state)
 {
     over_bounds(state, [](double a, double b) { return std::fabs(b - a) / std::sqrt(12.0); });
+}
 
-    // log P = log((x - a) / (b - a)) for x inside (a, b), naively through the C
-    // library's log.
-    void log_P_naive(benchmark::State & state)
-    {
-        throughput(state, [](const double *p, std::size_t n, double *x) {
-            for (std::size_t i = 0; i < n; ++i)
-                x[i] = std::log(p[i] == 0 ? 0.5 : p[i]);
-        });
-    }
+// log P = log((x - a) / (b - a)) for x inside (a, b), naively through the C
+// library's log.
+void log_P_naive(benchmark::State &state)
+{
+    cdf_throughput(state, [](const double *x, std::size_t n, double *out) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::log((x[i] - a) / (b - a));
+    });
+}
 
 } // namespace
 
