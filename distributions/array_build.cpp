@@ -12,6 +12,19 @@ template <class F> struct ArrayForm {
     }
 };
 
+// The log-space functions, element by element.
+template <class F> struct ElementWise {
+    static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = F::template eval<baseline_fma>(x[i], a, b);
+    }
+};
+template <bool lower> struct ArrayForm<LogCdf<lower>> : ElementWise<LogCdf<lower>> {
+};
+template <> struct ArrayForm<LogPdf> : ElementWise<LogPdf> {
+};
+
 template <bool lower> struct ArrayForm<Quantile<lower>> {
     static VQR_KERNEL void run(const double *p, size_t n, double a, double b, double *x) noexcept
     {

@@ -4,7 +4,8 @@
 // must never stand in for another's at link time: they go into an unnamed
 // namespace, where the kernels' namespace vqr becomes one of each build's
 // own, reached as kernels:: from the entries. What the builds call out of
-// line (exact_quotient.h, moments_exact.h, own_fma.h, rare_paths.h), like
+// line (exact_quotient.h, log_exact.h, moments_exact.h, own_fma.h,
+// rare_paths.h), like
 // the C library's
 // headers, is included first, outside it, so that the kernels' headers
 // find it there.
@@ -19,6 +20,7 @@
 
 #include "builds.h"
 #include "exact_quotient.h"
+#include "log_exact.h"
 #include "moments_exact.h"
 #include "own_fma.h"
 #include "platform.h"
@@ -33,6 +35,7 @@ namespace vqr {
 using namespace ::vqr;
 }
 #include "cdf_array.h"
+#include "log_cdf.h"
 #include "moments.h"
 #include "quantile_array.h"
 namespace kernels = vqr;

@@ -371,7 +371,7 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 // caller's; elsewhere the flags that the steps raised are put right.
 template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double a, double b) noexcept
 {
-    const Rounded plain = F::plain(x, a, b);
+    const Rounded plain = F::template plain<fma>(x, a, b);
     if (__builtin_expect(plain.flags != undecided, 1))
         return plain.value;
     const Environment caller = Environment::read();
@@ -392,7 +392,7 @@ template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double
 }
 
 template <bool lower> struct Cdf {
-    static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
+    template <Fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         return cdf_plain<lower>(x, a, b);
     }
@@ -407,7 +407,10 @@ template <bool lower> struct Cdf {
 };
 
 struct Pdf {
-    static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept { return pdf_plain(x, a, b); }
+    template <Fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
+    {
+        return pdf_plain(x, a, b);
+    }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
         return pdf<fma>(x, a, b);

@@ -31,7 +31,12 @@
     X(cdf_flat_P, P, x, Cdf<true>, "VQR_1.1", "lower-tail probability (x - a) / (b - a), clamped to [0, 1]") \
     X(cdf_flat_Q, Q, x, Cdf<false>, "VQR_1.1",                                                               \
       "upper-tail probability (b - x) / (b - a), clamped to [0, 1]")                                         \
-    X(pdf_flat, pdf, x, Pdf, "VQR_1.1", "density 1 / |b - a| between a and b, 0 outside")
+    X(pdf_flat, pdf, x, Pdf, "VQR_1.1", "density 1 / |b - a| between a and b, 0 outside")                    \
+    X(cdf_flat_logP, logP, x, LogCdf<true>, "VQR_1.2",                                                       \
+      "log of the lower-tail probability, -inf at and beyond a")                                             \
+    X(cdf_flat_logQ, logQ, x, LogCdf<false>, "VQR_1.2",                                                      \
+      "log of the upper-tail probability, -inf at and beyond b")                                             \
+    X(logpdf_flat, logpdf, x, LogPdf, "VQR_1.2", "log of the density, -log |b - a| between a and b")
 
 /* The samplers, of the form
 
@@ -48,6 +53,7 @@
 
    as X(NAME, COMMAND, KERNEL, VERSION, SUMMARY), the columns as above. */
 #define VQR_STATISTICS(X)                                                                                    \
+    X(stat_flat_entropy, entropy, Entropy, "VQR_1.2", "differential entropy log |b - a|")                    \
     X(stat_flat_mean, mean, Mean, "VQR_1.2", "mean (a + b) / 2, which is also the median")                   \
     X(stat_flat_variance, variance, Variance, "VQR_1.2", "variance (b - a)^2 / 12")                          \
     X(stat_flat_sd, sd, Sd, "VQR_1.2", "standard deviation |b - a| / sqrt(12)")

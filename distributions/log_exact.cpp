@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include "binary64.h"
+#include "environment.h"
 #include "wide_multiply.h"
 
 namespace vqr {

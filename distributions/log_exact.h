@@ -7,8 +7,8 @@
 #ifndef VQR_DISTRIBUTIONS_LOG_EXACT_H
 #define VQR_DISTRIBUTIONS_LOG_EXACT_H
 
-#include "environment.h"
 #include "exact_quotient.h"
+#include "mode.h"
 
 namespace vqr {
 

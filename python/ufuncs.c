@@ -87,6 +87,18 @@ struct ufunc {
     "Density, 1 / |b - a| correctly rounded between a and b (both included),\n"                              \
     "0 outside; bit for bit vqr_pdf_flat."
 
+#define DOC_cdf_flat_logP                                                                                    \
+    "log P, the exact log((x - a) / (b - a)) correctly rounded: -inf from a\n"                               \
+    "outward, 0 from b outward; bit for bit vqr_cdf_flat_logP."
+#define DOC_cdf_flat_logQ                                                                                    \
+    "log Q, the exact log((b - x) / (b - a)) correctly rounded: -inf from b\n"                               \
+    "outward, 0 from a outward; bit for bit vqr_cdf_flat_logQ."
+#define DOC_logpdf_flat                                                                                      \
+    "Log of the density, -log |b - a| correctly rounded between a and b (both\n"                             \
+    "included), -inf outside; bit for bit vqr_logpdf_flat."
+#define DOC_stat_flat_entropy                                                                                \
+    "Differential entropy log |b - a| correctly rounded, -inf for a == b; bit\n"                             \
+    "for bit vqr_stat_flat_entropy."
 #define DOC_stat_flat_mean                                                                                   \
     "Mean (a + b) / 2, also the median, correctly rounded; never overflows;\n"                               \
     "bit for bit vqr_stat_flat_mean."

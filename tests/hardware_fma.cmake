@@ -2,8 +2,9 @@
 # and call no fma routine. Run with -DOBJDUMP= -DLIBRARY=, -DFUSED=, the
 # builds every function of which must hold a fused multiply-add, -DPACKED=,
 # those whose array forms must hold a packed one (but those of the
-# functions in -DSINGLE_VALUE=, which compute one value), -DNO_PRODUCT=, the
-# functions that multiply nothing and so hold none, and -DEXPORTED=, the
+# functions in -DSINGLE_VALUE=, which compute one value or go element by
+# element), -DNO_PRODUCT=, the functions that multiply nothing and so hold
+# none, and -DEXPORTED=, the
 # exported functions that are the one build's scalar forms where there is
 # one. A function of build B is its entry, vqr_B_NAME or vqr_B_NAME_array
 # (distributions/builds.h), with what the entry calls or jumps to directly,

@@ -148,7 +148,30 @@ void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double 
 void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
 
 /*
- * Moments, each the exact value rounded once in the caller's rounding mode,
+ * Log space, each the exact value rounded once in the caller's rounding
+ * mode, with the flags of that rounding (as the CDFs raise them), the
+ * differences exact:
+ *   logP:   log P(x), P = (x - a) / (b - a) clamped as vqr_cdf_flat_P
+ *           clamps it: -inf at and beyond a, +0 at and beyond b. Next to b
+ *           it keeps its relative accuracy (log P is close to -Q there).
+ *   logQ:   log Q(x) likewise: -inf at and beyond b, +0 at and beyond a.
+ *   logpdf: -log |b - a| between a and b, both included; -inf outside; +inf
+ *           at a point mass's atom; +0 for a width of 1.
+ * "divide-by-zero" is raised only for the exact infinities that come from
+ * finite arguments as log 0 does: logP and logQ where P or Q is 0, logpdf
+ * outside [a, b] and at a point mass's atom (and the entropy of a point
+ * mass below). A NaN argument or an infinite bound gives NaN as for the
+ * CDFs. The array forms are as above.
+ */
+double vqr_cdf_flat_logP(double x, double a, double b) VQR_NOEXCEPT_;
+double vqr_cdf_flat_logQ(double x, double a, double b) VQR_NOEXCEPT_;
+double vqr_logpdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
+void vqr_cdf_flat_logP_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_cdf_flat_logQ_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_logpdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+
+/*
+ * Moments and the entropy, each the exact value rounded once in the caller's rounding mode,
  * with the flags of that rounding (as the CDFs raise them: "inexact" iff
  * inexact, "underflow" iff also below 2^-1022, "overflow" only for a
  * variance above DBL_MAX); a and b in either order. The width b - a is
@@ -159,7 +182,10 @@ void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *o
  *   mean:     (a + b) / 2, which is also the median; never overflows.
  *   variance: (b - a)^2 / 12.
  *   sd:       |b - a| / sqrt(12), never exact unless a == b.
+ *   entropy:  log |b - a|, the differential entropy; -inf for a == b,
+ *             raising "divide-by-zero".
  */
+double vqr_stat_flat_entropy(double a, double b) VQR_NOEXCEPT_;
 double vqr_stat_flat_mean(double a, double b) VQR_NOEXCEPT_;
 double vqr_stat_flat_variance(double a, double b) VQR_NOEXCEPT_;
 double vqr_stat_flat_sd(double a, double b) VQR_NOEXCEPT_;

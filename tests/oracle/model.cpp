@@ -130,6 +130,124 @@ Result Q(double x, double a, double b, Rounding r)
     return cdf(false, x, a, b, r);
 }
 
+namespace {
+
+// log((u - v) / (s - t)), negated where asked, rounded once: from the
+// exact differences, as log(N / D) where N / D lies beyond [1/2, 3/2] and
+// log1p((N - D) / D) within (each then within a relative 2^(2 - p) of the
+// value at p bits), to more bits until the rounding is certain (the log of
+// a rational other than 1 is never a double nor a midpoint). N == D gives
+// +0.
+Result log_quotient(double u, double v, double s, double t, bool negated, mpfr_rnd_t r)
+{
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_t x[4], n, d, z, q;
+    const double in[4] = {u, v, s, t};
+    for (int i = 0; i < 4; ++i) {
+        mpfr_init2(x[i], 53);
+        mpfr_set_d(x[i], in[i], MPFR_RNDN);
+    }
+    mpfr_inits2(2200, n, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(q, 53);
+    mpfr_sub(n, x[0], x[1], MPFR_RNDN);
+    mpfr_sub(d, x[2], x[3], MPFR_RNDN);
+    Result result;
+    if (mpfr_equal_p(n, d)) {
+        result = value(0.0);
+    } else {
+        mpfr_t c; // N - D, exact in 2200 bits
+        mpfr_init2(c, 2200);
+        mpfr_sub(c, n, d, MPFR_RNDN);
+        mpfr_mul_2ui(c, c, 1, MPFR_RNDN);
+        const bool near_one = mpfr_cmpabs(c, d) < 0; // |N / D - 1| < 1/2
+        mpfr_div_2ui(c, c, 1, MPFR_RNDN);
+        int ternary = 0;
+        for (mpfr_prec_t p = 128;; p *= 2) {
+            mpfr_init2(z, p);
+            if (near_one) {
+                mpfr_div(z, c, d, MPFR_RNDN);
+                mpfr_log1p(z, z, MPFR_RNDN);
+            } else {
+                mpfr_div(z, n, d, MPFR_RNDN);
+                mpfr_log(z, z, MPFR_RNDN);
+            }
+            if (negated)
+                mpfr_neg(z, z, MPFR_RNDN);
+            // Within a few ulps of p bits, relatively.
+            if (mpfr_can_round(z, p - 4, MPFR_RNDN, MPFR_RNDZ, 53 + (r == MPFR_RNDN))) {
+                ternary = mpfr_set(q, z, r);
+                mpfr_clear(z);
+                break;
+            }
+            mpfr_clear(z);
+        }
+        mpfr_clear(c);
+        mpfr_set_emin(-1073);
+        mpfr_set_emax(1024);
+        ternary = mpfr_check_range(q, ternary, r);
+        mpfr_subnormalize(q, ternary, r);
+        result = value(mpfr_get_d(q, MPFR_RNDN));
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+    }
+    for (mpfr_t &m : x)
+        mpfr_clear(m);
+    mpfr_clears(n, d, q, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
+
+Result log_cdf(bool lower, double x, double a, double b, Rounding rounding)
+{
+    if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    // At and beyond a P is 0 and Q is 1; at and beyond b the reverse.
+    const bool at_a = a == b  ? x < a
+                      : a < b ? x <= a
+                              : x >= a,
+               at_b = a == b  ? x >= a
+                      : a < b ? x >= b
+                              : x <= b;
+    if (at_a || at_b)
+        return value(at_a == lower ? -HUGE_VAL : 0.0);
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    return lower ? log_quotient(x, a, b, a, false, r) : log_quotient(b, x, b, a, false, r);
+}
+
+} // namespace
+
+Result logP(double x, double a, double b, Rounding r)
+{
+    return log_cdf(true, x, a, b, r);
+}
+
+Result logQ(double x, double a, double b, Rounding r)
+{
+    return log_cdf(false, x, a, b, r);
+}
+
+Result logpdf(double x, double a, double b, Rounding rounding)
+{
+    if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return value(-HUGE_VAL);
+    if (lo == hi)
+        return value(HUGE_VAL);
+    return log_quotient(hi, lo, 1, 0, true, mpfr_rounding[rounding]);
+}
+
+Result entropy(double a, double b, Rounding rounding)
+{
+    if (nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    if (a == b)
+        return value(-HUGE_VAL);
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    return log_quotient(hi, lo, 1, 0, false, mpfr_rounding[rounding]);
+}
+
 Result pdf(double x, double a, double b, Rounding rounding)
 {
     if (x != x || nan_or_infinite(a) || nan_or_infinite(b))

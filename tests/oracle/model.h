@@ -30,6 +30,15 @@ Result P(double x, double a, double b, Rounding r);
 Result Q(double x, double a, double b, Rounding r);
 Result pdf(double x, double a, double b, Rounding r);
 
+// The log-space functions: log P and log Q (-inf where P or Q is 0, +0
+// where it is 1), -log |b - a| between a and b (-inf outside, +inf at a
+// point mass), and the entropy log |b - a|; each from the exact quotient
+// or difference, rounded once.
+Result logP(double x, double a, double b, Rounding r);
+Result logQ(double x, double a, double b, Rounding r);
+Result logpdf(double x, double a, double b, Rounding r);
+Result entropy(double a, double b, Rounding r);
+
 // The moments: (a + b) / 2, (b - a)^2 / 12 and |b - a| / sqrt(12), each
 // exact, rounded once.
 Result mean(double a, double b, Rounding r);
