@@ -177,9 +177,10 @@ template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
 // division rounds it.
 VQR_KERNEL bool plain_bounds(double a, double b) noexcept
 {
-    const uint64_t low = uint64_t(523) << 53, span = uint64_t(2045 - 523) << 53;
+    // On the bits without the sign: zero wraps round to the top.
+    const uint64_t low = (uint64_t(523) << 53) - 1, high = uint64_t(2045) << 53;
     const uint64_t ua = bits_of(a) << 1, ub = bits_of(b) << 1;
-    return ((ua - low < span) | (ua == 0)) & ((ub - low < span) | (ub == 0));
+    return (ua - 1 >= low) & (ub - 1 >= low) & (ua < high) & (ub < high);
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcept
