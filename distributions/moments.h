@@ -122,7 +122,8 @@ VQR_KERNEL Sum ordered_diff(double x, double y) noexcept
 // In the directed modes an exact value makes them differ, so agreement
 // there means inexact; to nearest, where q1 + q2 lies within exact_slack
 // q1 of the result, the variance may be exact, which needs a width that is
-// a double, lo == 0.
+// a double, lo == 0. Gappa checks both bounds and the bracket in every
+// mode (tests/proofs/moments_*.g.in).
 constexpr double twelfth_hi = 0x1.5555555555555p-4, twelfth_lo = 0x1.5555555555555p-58;
 constexpr double root_hi = 0x1.279a74590331cp-2, root_lo = 0x1.34863e0792bedp-56;
 
