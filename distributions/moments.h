@@ -122,7 +122,8 @@ VQR_KERNEL Sum ordered_diff(double x, double y) noexcept
 // In the directed modes an exact value makes them differ, so agreement
 // there means inexact; to nearest, where q1 + q2 lies within exact_slack
 // q1 of the result, the variance may be exact, which needs a width that is
-// a double, lo == 0.
+// a double, lo == 0. Gappa checks both bounds and the bracket in every
+// mode (tests/proofs/moments_*.g.in).
 constexpr double twelfth_hi = 0x1.5555555555555p-4, twelfth_lo = 0x1.5555555555555p-58;
 constexpr double root_hi = 0x1.279a74590331cp-2, root_lo = 0x1.34863e0792bedp-56;
 
@@ -177,9 +178,10 @@ template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
 // division rounds it.
 VQR_KERNEL bool plain_bounds(double a, double b) noexcept
 {
-    const uint64_t low = uint64_t(523) << 53, span = uint64_t(2045 - 523) << 53;
+    // On the bits without the sign: zero wraps round to the top.
+    const uint64_t low = (uint64_t(523) << 53) - 1, high = uint64_t(2045) << 53;
     const uint64_t ua = bits_of(a) << 1, ub = bits_of(b) << 1;
-    return ((ua - low < span) | (ua == 0)) & ((ub - low < span) | (ub == 0));
+    return (ua - 1 >= low) & (ub - 1 >= low) & (ua < high) & (ub < high);
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcept

@@ -5,8 +5,8 @@
 // below 2^4210. The candidate comes from the leading bits of D^2 and is
 // stepped to the largest double c <= x; the mode then picks c or the next
 // double, to nearest by comparing with the midpoint between them. The
-// square root is never a double nor a midpoint unless D = 0, since 12 is
-// not a square times a power of 4.
+// square root is never a double nor a midpoint unless D = 0: 12 times the
+// square of a dyadic rational is never such a square itself.
 #include "moments_exact.h"
 
 #include <stdint.h>

@@ -208,16 +208,65 @@ int raised(unsigned)
 }
 #endif
 
+// The error argument's bounds themselves (moments.h), in each mode:
+// q1 + q2 within 2^-100 q1 of the variance and 2^-101 q1 of the standard
+// deviation, wherever the floating-point path applies. Most results
+// would not show a weaker bound.
+class ErrorBounds {
+public:
+    ErrorBounds(double a, double b) : a_(a), b_(b), variance_(256), sd_(256)
+    {
+        applies_ = std::isfinite(a) && std::isfinite(b) && vqr::ordinary_bounds(a, b) && a != b;
+        if (!applies_)
+            return;
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+        Real width(2200);
+        mpfr_set_d(*variance_, b, MPFR_RNDN);
+        mpfr_sub_d(*width, *variance_, a, MPFR_RNDN);
+        mpfr_sqr(*variance_, *width, MPFR_RNDN);
+        mpfr_div_ui(*variance_, *variance_, 12, MPFR_RNDN);
+        mpfr_sqrt(*sd_, *variance_, MPFR_RNDN);
+    }
+    bool hold(Function f)
+    {
+        using namespace vqr;
+        const Sum d = ordered_diff(b_, a_);
+        const double h = magnitude(d.hi);
+        if (f == mean || !applies_ || !(h > least_fast) || (f == variance && h >= 0x1p511))
+            return true;
+        double p, pe;
+        const Bracket q =
+            f == variance ? variance_bracket<baseline_fma>(d, p, pe) : sd_bracket<baseline_fma>(d);
+        Real error(256);
+        mpfr_set_d(*error, q.q1, MPFR_RNDN);
+        mpfr_add_d(*error, *error, q.q2, MPFR_RNDN);
+        mpfr_sub(*error, *error, f == variance ? *variance_ : *sd_, MPFR_RNDN);
+        mpfr_div_d(*error, *error, q.q1, MPFR_RNDN);
+        mpfr_abs(*error, *error, MPFR_RNDN);
+        return mpfr_cmp_ui_2exp(*error, 1, f == variance ? -100 : -101) <= 0;
+    }
+
+private:
+    double a_, b_;
+    bool applies_;
+    Real variance_, sd_;
+};
+
 // Each function in each mode, plain and, where the processor can, flushing.
 void check(double a, double b, Failures &failures)
 {
     Expected want[function_count][mode_count];
     for (int f = 0; f < function_count; ++f)
         model(static_cast<Function>(f), a, b, want[f]);
+    ErrorBounds bounds(a, b);
     for (int m = 0; m < mode_count; ++m) {
         std::fesetround(modes[m].round);
         for (int f = 0; f < function_count; ++f) {
             const Expected &w = want[f][m];
+            if (!bounds.hold(static_cast<Function>(f)))
+                failures.report(static_cast<Function>(f), a, b, modes[m].name, ", beyond the error bound", 0,
+                                0, w);
             for (int flushed = 0; flushed <= FLUSHING; ++flushed) {
                 const unsigned saved = start(flushed);
                 volatile double x = a, y = b;
