@@ -58,7 +58,10 @@
     X(stat_flat_variance, variance, Variance, "VQR_1.2", "variance (b - a)^2 / 12")                          \
     X(stat_flat_sd, sd, Sd, "VQR_1.2", "standard deviation |b - a| / sqrt(12)")
 
-/* Whether a function takes a probability (a quantile), from its ARG. */
+/* Whether a function takes a probability (a quantile), from its ARG; and
+   whether a function of x works in log space, from its COMMAND (the oracle
+   replays those apart, their exact paths being the slowest). */
 #define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
+#define VQR_IN_LOG_SPACE(COMMAND) (#COMMAND[0] == 'l' && #COMMAND[1] == 'o' && #COMMAND[2] == 'g')
 
 #endif
