@@ -55,6 +55,13 @@ class Arguments(unittest.TestCase):
             (["pdf", "0", "-1.7976931348623157e308", "1.7976931348623157e308"], "2.781342323134e-309"),
             (["pdf", "4", "0", "3"], "0"),
             (["pdf", "1", "1", "1"], "inf"),
+            (["--hex", "logP", "0x1.fffffffffffffp-1", "0", "1"], "-0x1p-53"),
+            (["logQ", "0", "0", "1"], "0"),
+            (["logpdf", "4", "0", "3"], "-inf"),
+            (["entropy", "-1.7976931348623157e308", "1.7976931348623157e308"], "710.475860073944"),
+            (["mean", "1.5e308", "1.7e308"], "1.6e+308"),
+            (["variance", "0", "6"], "3"),
+            (["--hex", "sd", "0", "1"], "0x1.279a74590331cp-2"),
             # strtod's syntax, where a faster reader could differ from it
             (["Pinv", "+0.5", "0", "10"], "5"),
             (["Pinv", "-0X.8P1", "-3", "5"], "-11"),
@@ -122,6 +129,8 @@ class Arguments(unittest.TestCase):
             ["--seed", "1", "Pinv", "0.5", "0", "1"],
             ["--seed", "-1", "sample", "2", "0", "1"],
             ["sample", "2", "0", "1", "--seed"],
+            ["mean", "1"],
+            ["mean", "1", "2", "3"],
         ]
         for args in cases:
             with self.subTest(args=args):

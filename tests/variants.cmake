@@ -20,6 +20,12 @@ foreach(var IN LISTS cached)
   endif()
 endforeach()
 list(APPEND forwarded -DVQR_ABI_CHECK=OFF -DVQR_PROOFS=OFF -DVQR_PYTHON=OFF)
+# The functions on the logarithm take their exact paths often on the
+# oracle's cases, which under emulation would take minutes a variant: the
+# variants replay a tenth of this build's cases.
+if(VQR_ORACLE_LOG_COUNT GREATER 100000)
+  list(APPEND forwarded -DVQR_ORACLE_LOG_COUNT=100000)
+endif()
 
 # vqr_variant(name [TESTS regex | RUN command...] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
 function(vqr_variant name)

@@ -1,0 +1,61 @@
+"""SciPy's log CDF, log survival function, log density, entropy, mean and
+variance of the flat distribution against vqr's, which the oracle holds to
+MPFR: the results that differ, the largest error in ulps, and the
+infinities where the value is finite. The data are those of vqr-peers
+(bench/peers.cpp, Boost.Math and R), drawn alike.
+
+    PYTHONPATH=build/bench/python /usr/bin/python3 bench/peers.py"""
+
+import numpy as np
+import scipy
+import scipy.stats
+
+import vqr
+
+A, B = -3.0, 7.0
+
+
+def tally(got, exact):
+    got, exact = np.asarray(got, dtype=np.float64), np.asarray(exact, dtype=np.float64)
+    wrong = (got.view(np.uint64) != exact.view(np.uint64)) & ~((got == 0) & (exact == 0))
+    infinite = np.count_nonzero(wrong & np.isfinite(exact) & ~np.isfinite(got))
+    finite = wrong & np.isfinite(got) & np.isfinite(exact)
+    spacing = np.where(np.abs(exact) >= 2.0**-1022, np.spacing(np.abs(exact)), 2.0**-1074)
+    worst = float(np.max(np.abs(got - exact)[finite] / spacing[finite])) if finite.any() else 0.0
+    count = np.count_nonzero(wrong)
+    return f"{count} ({count / got.size:.1%}) | {worst:.3g} |" + (f" {infinite} infinite" if infinite else "")
+
+
+def main():
+    random = np.random.default_rng(1)
+    below_b = np.nextafter(B, -np.inf) - np.arange(2**16) * np.spacing(B)
+    above_a = np.nextafter(A, np.inf) + np.arange(2**16) * np.spacing(A)
+    sets = {"x uniform in [a, b]": A + (B - A) * random.random(10**6),
+            "x within 2^16 ulps below b": below_b, "x within 2^16 ulps above a": above_a}
+    u = scipy.stats.uniform(loc=A, scale=B - A)
+    print(f"SciPy {scipy.__version__}, numpy {np.__version__}; a = {A}, b = {B}\n")
+    print("| function | peer | data | not correctly rounded | largest error, ulps |\n|---|---|---|---|---|")
+    np.seterr(all="ignore")
+    for name, ours, theirs in (("logcdf", vqr.cdf_flat_logP, u.logcdf), ("logsf", vqr.cdf_flat_logQ, u.logsf),
+                               ("logpdf", vqr.logpdf_flat, u.logpdf)):
+        for label, x in sets.items():
+            print(f"| {name} | SciPy | {label} ({x.size}) | {tally(theirs(x), ours(x, A, B))}")
+
+    lo = 20 * random.random(10**6) - 10
+    pairs = {"ordinary bounds": (lo, lo + 20 * random.random(10**6)),
+             "bounds in [1.5e308, 1.7e308]": tuple(np.sort(1.5e308 + 2e307 * random.random((2, 10**5)), axis=0)),
+             "0 and b in [1.4e154, 4.6e154]": (np.zeros(10**5), 1.4e154 + 3.2e154 * random.random(10**5)),
+             "opposite signs, |a|, |b| in [1e307, 1.7e308]": (-1e307 - 1.6e308 * random.random(10**5),
+                                                              1e307 + 1.6e308 * random.random(10**5))}
+    print("\n| function | peer | data | not correctly rounded | largest error, ulps |\n|---|---|---|---|---|")
+    for name, ours, theirs in (("entropy", vqr.stat_flat_entropy, lambda a, b: scipy.stats.uniform.entropy(a, b - a)),
+                               ("mean", vqr.stat_flat_mean, lambda a, b: scipy.stats.uniform.mean(a, b - a)),
+                               ("variance", vqr.stat_flat_variance, lambda a, b: scipy.stats.uniform.var(a, b - a))):
+        for label, (a, b) in pairs.items():
+            keep = a < b
+            a, b = a[keep], b[keep]
+            print(f"| {name} | SciPy | {label} ({a.size}) | {tally(theirs(a, b), ours(a, b))}")
+
+
+if __name__ == "__main__":
+    main()
