@@ -68,26 +68,28 @@ template <Fma fma> VQR_KERNEL Sum two_product(double a, double b) noexcept
 constexpr double ln2_hi = 0x1.62e42fefa38p-1, ln2_lo = 0x1.ef35793c7673p-45;
 
 // The error bound, relative to |hi|: 2^-69, where the terms below come to
-// 2^-70.4 (with C from n and d, its test below keeps its share under
-// 2^-97).
+// 2^-69.74 (2^-69.96 with the fma), relative to |z|, and |z| <= 1.001
+// |log x| in both paths (x at least 2^-9 from 1 in the table path).
 //
-// - q1 + q2 lies within 2^-100 of n / d: q1 = n.hi RN(1 / d.hi) within two
-//   ulps of n.hi / d.hi, its remainder rounded once (as in cdf.h); so does
-//   the near-one quotient -C / D, relative to it; d's scaled low part and
-//   the terms underflowing add at most 2^-1074 absolute, against 2^-900.
-// - E log(2): 2200 |E| 2^-102 + |E ln2_lo| 2^-53 <= 2^-81 |E|, against
-//   |log x| >= 0.34 |E| where E != 0; t_i, 2^-106.
-// - z in the table path is exact but for q2 r_i (two roundings, 2^-103);
-//   two-sum leaves |zl| <= 2^-53 |zh|.
-// - log1p: the series to z^8 leaves |z|^9 / 9 <= 2^-75.1 |z|; the tail
-//   z^3 P(z) (P from 1/3, by Estrin's scheme in double) is within 2^-51.2
-//   of itself and at most 2^-19.5 |z|, so 2^-70.7 |z|; z^2 is a
-//   two-product with 2 zh zl added (the rest below 2^-106 |z|); zl z^2
-//   goes into the tail, and what is left of zl there, zl z^3, is below
-//   2^-70 of it.
-// - The sums of the low parts: within 2^-104 |log x|.
-// - |z| <= |log x| + |z|^2 in the near-one path, and |z| <= 2^-9 <=
-//   1.002 |log x| in the table path (x at least 2^-9 from 1 there).
+// - log1p's tail T = z^3 P(z), |T| <= 2^-19.58 |z|, lies within 2^-50.54
+//   T of the same steps done exactly (2^-50.83 T with the fma: Gappa,
+//   tests/proofs/log_tail.py, for |zh| from 2^-300; below, T is too small
+//   to matter), so 2^-70.12 |z|; and it is added last, rounded once,
+//   2^-53 (T + 2^-51 |log x|) <= 2^-72.57 |z|.
+// - The series to z^8 leaves |z|^9 / 9 <= 2^-75.17 |z|; c3 = RN(1/3),
+//   2^-55.58 |z|^3 <= 2^-73.58 |z|.
+// - The rest is below 2^-90 |log x|. q1 + q2 lies within 2^-100 of n / d:
+//   q1 = n.hi RN(1 / d.hi) within two ulps of n.hi / d.hi, its remainder
+//   rounded once (as in cdf.h); so does the near-one quotient -C / D,
+//   relative to it; d's scaled low part and the terms underflowing add at
+//   most 2^-1074 absolute, against 2^-901. E log(2): 2200 |E| 2^-102 +
+//   |E ln2_lo| 2^-53 <= 2^-81 |E|, against |log x| >= 0.34 |E| where E !=
+//   0; t_i, 2^-106. z in the table path is exact but for q2 r_i (two
+//   roundings, 2^-103), and two-sum leaves |zl| <= 2^-53 |zh|; z^2 is a
+//   two-product with 2 zh zl added, zl z^2 goes into the tail, what is
+//   left of zl, zl z^3, is below 2^-80 |z|. The low parts but the tail add
+//   up within 2^-101 |log x|. With C from n and d, its test below keeps C
+//   within 2^-97 of itself.
 constexpr double log_bracket = 0x1p-69;
 
 // x - q y for q within two ulps of x / y: rounded once, where it is not a
@@ -106,9 +108,15 @@ template <Fma fma> VQR_KERNEL double mul_add(double a, double b, double c) noexc
     return fma == Fma::instruction ? fused<fma>(a, b, c) : a * b + c;
 }
 
-// log1p(zh + zl) = hi + lo for |zh + zl| <= 2^-9, |zl| <= 2^-53 |zh|; the
-// tail's polynomial by Estrin's scheme.
-template <Fma fma> VQR_KERNEL Sum log1p_near_zero(double zh, double zl) noexcept
+// log1p(zh + zl) = hi + lo + tail for |zh + zl| <= 2^-9, |zl| <= 2^-53
+// |zh|: z - z^2 / 2 as hi + lo, lo within 2^-52 |z|, and the tail z^3 P(z)
+// apart (up to 2^-19.5 |z|), its polynomial by Estrin's scheme, so that
+// the caller adds it last.
+struct Log1p {
+    double hi, lo, tail;
+};
+
+template <Fma fma> VQR_KERNEL Log1p log1p_near_zero(double zh, double zl) noexcept
 {
     constexpr double c3 = 0x1.5555555555555p-2, c4 = -0x1p-2, c5 = 0x1.999999999999ap-3,
                      c6 = -0x1.5555555555555p-3, c7 = 0x1.2492492492492p-3, c8 = -0x1p-3;
@@ -118,7 +126,7 @@ template <Fma fma> VQR_KERNEL Sum log1p_near_zero(double zh, double zl) noexcept
     const double p = mul_add<fma>(sq.hi, high, mul_add<fma>(c4, zh, c3));
     const double tail = sq.hi * mul_add<fma>(zh, p, zl);
     const Sum a = fast_two_sum(zh, -0.5 * sq.hi);
-    return {a.hi, a.lo + ((zl - 0.5 * sq_lo) + tail)};
+    return {a.hi, a.lo + (zl - 0.5 * sq_lo), tail};
 }
 
 // The double hi + lo rounds to in the mode, or 0 where it is within
@@ -247,13 +255,13 @@ VQR_KERNEL Approximation log_approximation(double u, double v, double s, double 
     if (plain &&
         !(z.hi == 0 || (field_of(z.hi) >= 1023 - 300 && (z.lo == 0 || field_of(z.lo) >= 1023 - 700))))
         return Approximation::outside;
-    const Sum l = log1p_near_zero<fma>(z.hi, z.lo);
+    const Log1p l = log1p_near_zero<fma>(z.hi, z.lo);
     if (one) {
-        r = l;
+        r = {l.hi, l.lo + l.tail};
     } else {
         const Sum b = fast_two_sum(e * ln2_hi, entry.t_hi);
         const Sum h = fast_two_sum(b.hi, l.hi);
-        r = {h.hi, h.lo + (b.lo + ((e * ln2_lo + entry.t_lo) + l.lo))};
+        r = {h.hi, ((h.lo + b.lo) + ((e * ln2_lo + entry.t_lo) + l.lo)) + l.tail};
     }
     r = fast_two_sum(r.hi, r.lo);
     return Approximation::found;
