@@ -8,16 +8,16 @@
 // to [1, 2) by their exponents (K the difference); q = q1 + q2 = n / d in
 // double-double from one reciprocal, within 2^-100 of it (q in (1/2, 2)).
 // With x = q 2^K = 2^E m, m in [1, 2), or in [1/2, 1) from i = log_halved
-// on, i the top nine bits of m's fraction (log_table.h):
+// on, i the top eight bits of m's fraction (log_table.h):
 //
 //   log(N / D) = E log(2) + t_i + log1p(z),  z = m r_i - 1, |z| <= 2^-9,
 //
 // with log(2) = ln2_hi + ln2_lo (ln2_hi of 42 bits, so that E ln2_hi is
-// exact for |E| < 2^11, the sum within 2^-102), t_i = -log(r_i) to 2^-106,
-// and r_i of 10 bits, so that m r_i - 1 is a double. Within 2^-9 of 1 that
-// would lose z to cancellation: there z = -C / D instead, C = D - N as the
-// caller gives it, as a difference of two doubles (b - x for logP, x - a
-// for logQ), or as it comes from n and d, and log1p(z) is all there is.
+// exact for |E| < 2^11, the sum within 2^-102) and t_i = -log(r_i) to
+// 2^-106. Within 2^-9 of 1 that would lose z to cancellation: there z =
+// -C / D instead, C = D - N as the caller gives it, as a difference of two
+// doubles (b - x for logP, x - a for logQ), or as it comes from n and d,
+// and log1p(z) is all there is.
 // Both keep log(N / D) to a relative 2^-69 (the argument is beside
 // log_bracket), so the result rounds as hi + lo does but within
 // log_bracket |hi| of a rounding boundary, and in those cases, and where
@@ -84,7 +84,8 @@ constexpr double ln2_hi = 0x1.62e42fefa38p-1, ln2_lo = 0x1.ef35793c7673p-45;
 //   relative to it; d's scaled low part and the terms underflowing add at
 //   most 2^-1074 absolute, against 2^-901. E log(2): 2200 |E| 2^-102 +
 //   |E ln2_lo| 2^-53 <= 2^-81 |E|, against |log x| >= 0.34 |E| where E !=
-//   0; t_i, 2^-106. z in the table path is exact but for q2 r_i (two
+//   0; t_i, 2^-106. z in the table path (m r_i - 1 exact by a
+//   two-product and Sterbenz's lemma) is exact but for q2 r_i (two
 //   roundings, 2^-103), and two-sum leaves |zl| <= 2^-53 |zh|; z^2 is a
 //   two-product with 2 zh zl added, zl z^2 goes into the tail, what is
 //   left of zl, zl z^3, is below 2^-80 |z|. The low parts but the tail add
@@ -235,22 +236,14 @@ VQR_KERNEL Approximation log_approximation(double u, double v, double s, double 
             return Approximation::outside;
         z = near_one<fma>(c, ds, inverse);
     } else {
-        const int i = static_cast<int>(fraction >> 43);
+        const int i = static_cast<int>(fraction >> 44);
         const bool halved = i >= log_halved;
         entry = log_table[i];
         e = E + halved;
         const double m = double_of(fraction | static_cast<uint64_t>(halved ? 1022 : 1023) << 52);
         const double tail = q2 * double_of(static_cast<uint64_t>(2046 - field_of(q1) - halved) << 52);
-        // m r - 1 is a double (r has 10 bits); without the fma, the sum of
-        // two, from halves of m whose products with r are doubles.
-        Sum mr = {0, 0};
-        if (fma == Fma::instruction) {
-            mr.hi = fused<fma>(m, entry.r, -1);
-        } else {
-            const double high = double_of(bits_of(m) & ~uint64_t(0x3ffffff));
-            mr = two_sum(high * entry.r - 1, (m - high) * entry.r);
-        }
-        z = two_sum(mr.hi, mr.lo + tail * entry.r);
+        const Sum mr = two_product<fma>(m, entry.r);
+        z = two_sum(mr.hi - 1, mr.lo + tail * entry.r);
     }
     if (plain &&
         !(z.hi == 0 || (field_of(z.hi) >= 1023 - 300 && (z.lo == 0 || field_of(z.lo) >= 1023 - 700))))
