@@ -131,14 +131,21 @@ template <Fma fma> VQR_KERNEL Log1p log1p_near_zero(double zh, double zl) noexce
 }
 
 // The double hi + lo rounds to in the mode, or 0 where it is within
-// log_bracket |hi| of a rounding boundary (|lo| <= ulp(hi) / 2; |hi| from
-// 2^-901 up, so that neither it nor its neighbours is subnormal).
+// log_bracket |hi| of a rounding boundary (|lo| <= 2^-17 |hi|, |hi| from
+// 2^-901 up, so that neither it nor its neighbours is subnormal). To
+// nearest, where both ends of the bracket, rounded, agree: lo +- err is
+// within 2^-72 |hi| of itself, inside the 2^-70.3 |hi| the bracket leaves
+// beyond the bound. In the directed modes, by the sign of what is left of
+// lo once hi + lo is made a double and at most half an ulp.
 VQR_KERNEL double log_rounded(Sum r, Mode mode) noexcept
 {
     const double err = magnitude(r.hi) * log_bracket;
-    if (mode == Mode::nearest)
-        return r.hi + (r.lo + err) == r.hi && r.hi + (r.lo - err) == r.hi ? r.hi : 0;
-    if (!(magnitude(r.lo) > err))
+    if (mode == Mode::nearest) {
+        const double low = r.hi + (r.lo - err), high = r.hi + (r.lo + err);
+        return low == high ? low : 0;
+    }
+    r = fast_two_sum(r.hi, r.lo);
+    if (!(magnitude(r.lo) > magnitude(r.hi) * log_bracket))
         return 0;
     // The exact value lies beyond hi on lo's side, short of the next double.
     const bool above = r.lo > 0;
@@ -174,7 +181,7 @@ VQR_KERNEL bool within(double hi, double lo, int k) noexcept
     return lo == 0 || field_of(lo) + k >= field_of(hi);
 }
 
-// log(N / D) as r = hi + lo, within log_bracket |hi| (|lo| <= ulp(hi) / 2,
+// log(N / D) as r = hi + lo, within log_bracket |hi| (|lo| <= 2^-19 |hi|,
 // |hi| from 2^-901 up), where the fast path applies; or that N == D. With
 // given, C = w - y; without, from n and d.
 //
@@ -256,7 +263,6 @@ VQR_KERNEL Approximation log_approximation(double u, double v, double s, double 
         const Sum h = fast_two_sum(b.hi, l.hi);
         r = {h.hi, ((h.lo + b.lo) + ((e * ln2_lo + entry.t_lo) + l.lo)) + l.tail};
     }
-    r = fast_two_sum(r.hi, r.lo);
     return Approximation::found;
 }
 
