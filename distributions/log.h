@@ -17,12 +17,12 @@
 // 2^-106. Within 2^-9 of 1 that would lose z to cancellation: there z =
 // -C / D instead, C = D - N as the caller gives it, as a difference of two
 // doubles (b - x for logP, x - a for logQ), or as it comes from n and d,
-// and log1p(z) is all there is.
-// Both keep log(N / D) to a relative 2^-69 (the argument is beside
-// log_bracket), so the result rounds as hi + lo does but within
-// log_bracket |hi| of a rounding boundary, and in those cases, and where
-// the arguments leave this range (any magnitude from 2^1022, N or D below
-// 2^-1000, |C / D| below 2^-900), log_exact.cpp decides in integers.
+// and log1p(z) is all there is. Both keep log(N / D) to a relative 2^-69
+// (the argument is beside log_bracket), so the result rounds as hi + lo
+// does but within log_bracket |hi| of a rounding boundary, and in those
+// cases, and where the arguments leave this range (any magnitude from
+// 2^1022, N or D below 2^-1000, |C / D| below 2^-900), log_exact.cpp
+// decides in integers.
 //
 // The common cases run without a look at the environment (log_plain_in),
 // which on some processors costs more than all the arithmetic.
@@ -34,7 +34,6 @@
 #include "binary64.h"
 #include "cdf.h"
 #include "environment.h"
-#include "exact_quotient.h"
 #include "fma.h"
 #include "log_exact.h"
 #include "log_table.h"
@@ -131,7 +130,7 @@ template <Fma fma> VQR_KERNEL Log1p log1p_near_zero(double zh, double zl) noexce
 }
 
 // The double hi + lo rounds to in the mode, or 0 where it is within
-// log_bracket |hi| of a rounding boundary (|lo| <= 2^-17 |hi|, |hi| from
+// log_bracket |hi| of a rounding boundary (|lo| <= 2^-19 |hi|, |hi| from
 // 2^-901 up, so that neither it nor its neighbours is subnormal). To
 // nearest, where both ends of the bracket, rounded, agree: lo +- err is
 // within 2^-72 |hi| of itself, inside the 2^-70.3 |hi| the bracket leaves

@@ -13,8 +13,8 @@
 // apart, or either lies on a rounding boundary, F doubles. The log of a
 // rational other than 1 is transcendental, never a double nor a midpoint,
 // so the loop ends; its storage stops it at F = 4096 bits, where the value
-// would have to lie within 2^-4080 of a boundary, and then the nearest
-// rounding of the value found is returned.
+// would have to lie within 2^-4080 of a boundary, and then the rounding of
+// the value found is returned.
 #include "log_exact.h"
 
 #include <stdint.h>
@@ -288,7 +288,8 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
 
     // k from the leading 32 bits of each: a / b against sqrt(2) by squares.
     const int tn = top_bit(n), td = top_bit(d);
-    const uint64_t a = bits_from(n, tn - 31), b = bits_from(d, td - 31);
+    const uint64_t a = tn >= 31 ? bits_from(n, tn - 31) : n.w[0] << (31 - tn);
+    const uint64_t b = td >= 31 ? bits_from(d, td - 31) : d.w[0] << (31 - td);
     int k = tn - td;
     if ((a * a) >> 1 > b * b)
         ++k;

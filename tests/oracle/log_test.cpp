@@ -157,6 +157,19 @@ void check(Exact &exact, const Case &c, bool slow_too, Tally &tally)
                 if (p.flags != vqr::undecided) {
                     ++tally.plain;
                     compare(given ? "plain, with the complement" : "plain, without", {p.value, raised});
+#if VQR_MXCSR
+                    // Nothing on its way is subnormal: flushing changes nothing.
+                    const unsigned csr = vqr::get_csr();
+                    vqr::set_csr((csr & ~0x3fu) | 0x8040);
+                    const vqr::Rounded f =
+                        given ? vqr::log_quotient_plain<vqr::baseline_fma>(c.u, c.v, c.s, c.t, c.w, c.y,
+                                                                           negated)
+                              : vqr::log_quotient_plain<vqr::baseline_fma>(c.u, c.v, c.s, c.t, negated);
+                    const int flushed_raised = static_cast<int>(vqr::get_csr()) & vqr::all_flags;
+                    vqr::set_csr(csr);
+                    compare("plain, flushing subnormals",
+                            {f.flags == vqr::undecided ? 0.0 : f.value, flushed_raised});
+#endif
                 }
                 if (!c.given)
                     break;
