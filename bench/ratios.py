@@ -33,6 +33,13 @@ CDF_PEERS = [
     ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
 ]
 
+# The logarithm kernel on log P against the C library's log of the naive
+# quotient (the later log-space functions' target).
+LOG_PEERS = [
+    ("log P kernel, fma / C library's log", "log_P_kernel_fma", "log_P_naive", 2.5),
+    ("log P kernel / C library's log", "log_P_kernel", "log_P_naive", None),
+]
+
 
 def load(path):
     with open(path) as f:
@@ -72,6 +79,10 @@ def main():
         for n in (IN_CACHE, IN_MEMORY):
             targets.append((f"{f.command} scalar latency / empty call latency", f"{f.command}_scalar_latency",
                             "empty_call_latency", n, None, True))
+    for what, top, bottom, target in LOG_PEERS:
+        for n in (IN_CACHE, IN_MEMORY):
+            if (top, n) in ns and (bottom, n) in ns:
+                targets.append((what, top, bottom, n, target, True))
 
     print("\n| ratio | n | measured | target |")
     print("|---|---|---|---|")
