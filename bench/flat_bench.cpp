@@ -15,6 +15,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -261,6 +262,77 @@ void Q_array_toward_zero(benchmark::State &state)
         state, [](const double *v, std::size_t n, double *x) { vqr_cdf_flat_Q_array(v, n, a, b, x); });
 }
 
+// Sampling, n = 2^20 draws on [a, b): the library's forms and the affine
+// map a + (b - a) u, u = (w >> 11) 2^-53, each with SplitMix64 called
+// through a pointer (which the compiler cannot see through).
+std::uint64_t splitmix64(void *state)
+{
+    std::uint64_t &s = *static_cast<std::uint64_t *>(state);
+    std::uint64_t z = s += 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+}
+std::uint64_t (*volatile generator)(void *) = splitmix64;
+
+template <class F> void draws(benchmark::State &state, F f)
+{
+    std::vector<double> x(static_cast<std::size_t>(state.range(0)));
+    std::uint64_t seed = 1;
+    const auto next = generator;
+    for (auto _ : state) {
+        f(next, &seed, x);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    per_element(state, x.size());
+}
+
+void sample_array(benchmark::State &state)
+{
+    draws(state, [](auto next, void *s, std::vector<double> &x) {
+        vqr_sample_flat_array(next, s, x.size(), a, b, x.data());
+    });
+}
+
+void sample_scalar(benchmark::State &state)
+{
+    draws(state, [](auto next, void *s, std::vector<double> &x) {
+        for (double &v : x)
+            v = vqr_sample_flat(next, s, a, b);
+    });
+}
+
+void affine_map(benchmark::State &state)
+{
+    draws(state, [](auto next, void *s, std::vector<double> &x) {
+        for (double &v : x)
+            v = a + (b - a) * (static_cast<double>(next(s) >> 11) * 0x1p-53);
+    });
+}
+
+// Words a draw reads, on the intervals that make it read most: the widest
+// lattices (W = 2^63 on [-1, 1), not a power of two on [-1, 0.75)),
+// bounds that are not on the lattice, cells of few doubles.
+void sample_words(benchmark::State &state, double lo, double hi)
+{
+    struct Counting {
+        std::uint64_t seed = 1, words = 0;
+    } c;
+    const auto next = [](void *p) -> std::uint64_t {
+        auto &c = *static_cast<Counting *>(p);
+        ++c.words;
+        return splitmix64(&c.seed);
+    };
+    std::vector<double> x(1 << 20);
+    std::uint64_t drawn = 0;
+    for (auto _ : state) {
+        vqr_sample_flat_array(next, &c, x.size(), lo, hi, x.data());
+        drawn += x.size();
+    }
+    state.counters["words_per_draw"] = static_cast<double>(c.words) / static_cast<double>(drawn);
+}
+
 // log P = log((x - a) / (b - a)) for x inside (a, b): the logarithm kernel
 // with each kind of product, and the naive quotient through the C
 // library's log.
@@ -297,6 +369,18 @@ void log_P_naive(benchmark::State &state)
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
+BENCHMARK(sample_array)->Arg(1 << 20);
+BENCHMARK(sample_scalar)->Arg(1 << 20);
+BENCHMARK(affine_map)->Arg(1 << 20);
+BENCHMARK_CAPTURE(sample_words, -3_7, -3.0, 7.0)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, 0_1, 0.0, 1.0)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, -1_1, -1.0, 1.0)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, -1_0.75, -1.0, 0.75)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, -3_5, -3.0, 5.0)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, widest, -0x1.fffffffffffffp1023, 0x1.fffffffffffffp1023)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, 1 - 2 ^ -53_1 + 2 ^ -52, 1 - 0x1p-53, 1 + 0x1p-52)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, 2 ^ -1074_1, 0x1p-1074, 1.0)->Iterations(64);
+BENCHMARK_CAPTURE(sample_words, 0.1_0.7, 0.1, 0.7)->Iterations(64);
 #define SCALAR(NAME, COMMAND, ARG, ...)                                                                      \
     BENCHMARK(scalar_calls<vqr_##NAME, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_scalar")->SIZES;
 #define LATENCY(NAME, COMMAND, ARG, ...)                                                                     \

@@ -1,5 +1,6 @@
 """vqr's ufuncs against scipy.stats.uniform and numpy's own expressions, per
-element at n = 10^3 and 10^6, and SciPy's accuracy beside vqr's.
+element at n = 10^3 and 10^6, the sampler against numpy's uniform draws,
+and SciPy's accuracy beside vqr's.
 
     PYTHONPATH=build/bench/python /usr/bin/python3 bench/python_bench.py
 
@@ -58,6 +59,16 @@ def main():
             t_ours, t_theirs, t_numpy = (per_element(f, v) for f in (ours, theirs, expression))
             print(f"| {name} | {n:.0e} | {t_ours:.2f} | {t_theirs:.2f} | {t_numpy:.2f} |"
                   f" {t_theirs / t_ours:.1f} | {t_numpy / t_ours:.2f} |")
+
+    print("\nDraws from [a, b) with the same bit generator (PCG64), vqr.sample_flat against numpy's"
+          " Generator.uniform:\n")
+    print("| n | vqr ns | numpy ns | numpy / vqr |")
+    print("|---|---|---|---|")
+    rng = np.random.default_rng(1)
+    for n in (10**3, 10**6):
+        t_ours = per_element(lambda _: vqr.sample_flat(rng, A, B, size=n), np.empty(n))
+        t_numpy = per_element(lambda _: rng.uniform(A, B, size=n), np.empty(n))
+        print(f"| {n:.0e} | {t_ours:.2f} | {t_numpy:.2f} | {t_numpy / t_ours:.2f} |")
 
     print("\nSciPy's CDFs and density against the correctly rounded values (vqr's), to nearest:\n")
     print("| function | inputs | not correctly rounded | largest error, ulps |")

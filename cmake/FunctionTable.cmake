@@ -1,18 +1,11 @@
-# vqr_function_table(<prefix>) reads the table of the public functions,
-# VQR_FUNCTIONS in distributions/functions.h, into lists in the caller's
-# scope, one element per function in the table's order: <prefix>_NAMES,
-# _COMMANDS, _ARGS and _VERSIONS (the columns CMake has use for), and
-# <prefix>_SYMBOLS, each function's vqr_NAME and vqr_NAME_array. An entry
-# that does not read is an error. Works in script mode too (cmake -P).
-function(vqr_function_table prefix)
-  set(header "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../distributions/functions.h")
-  if(NOT CMAKE_SCRIPT_MODE_FILE)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
-  endif()
+# The entries of the header's macro NAME, each matching the regular
+# expression ENTRY, into OUT in the caller's scope. An entry that does not
+# read as FORM is an error.
+function(_vqr_table_entries header name entry form out)
   file(READ "${header}" text)
-  string(FIND "${text}" "#define VQR_FUNCTIONS(X)" start)
+  string(FIND "${text}" "#define ${name}(X)" start)
   if(start LESS 0)
-    message(FATAL_ERROR "vqr: no VQR_FUNCTIONS(X) in ${header}")
+    message(FATAL_ERROR "vqr: no ${name}(X) in ${header}")
   endif()
   string(SUBSTRING "${text}" ${start} -1 text)
   # The macro's one logical line, with nothing a CMake list would split on
@@ -22,27 +15,52 @@ function(vqr_function_table prefix)
   string(SUBSTRING "${text}" 0 ${end} text)
   string(REGEX REPLACE "[][;]" "_" text "${text}")
   string(REGEX MATCHALL "X\\(" opened "${text}")
-  set(id "[A-Za-z_][A-Za-z0-9_]*")
-  set(entry "X\\( *(${id}), *(${id}), *(${id}), *[^,\"]+, *\"([^\"]*)\", *\"[^\"]*\" *\\)")
   string(REGEX MATCHALL "${entry}" entries "${text}")
   list(LENGTH opened expected)
   list(LENGTH entries found)
   if(found EQUAL 0 OR NOT found EQUAL expected)
-    message(FATAL_ERROR "vqr: ${header}: ${found} of the ${expected} entries read as "
-      "X(NAME, COMMAND, ARG, KERNEL, \"VERSION\", \"SUMMARY\")")
+    message(FATAL_ERROR "vqr: ${header}: ${found} of the ${expected} entries of ${name} read as ${form}")
   endif()
-  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS)
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# vqr_function_table(<prefix>) reads the table of the public functions,
+# VQR_FUNCTIONS and VQR_SAMPLERS in distributions/functions.h, into lists
+# in the caller's scope, one element per function in the table's order:
+# <prefix>_NAMES, _COMMANDS, _ARGS and _VERSIONS (the columns CMake has use
+# for) of VQR_FUNCTIONS, <prefix>_SAMPLER_NAMES and _SAMPLER_VERSIONS of
+# VQR_SAMPLERS, and <prefix>_SYMBOLS, each function's vqr_NAME and
+# vqr_NAME_array, samplers last. An entry that does not read is an error.
+# Works in script mode too (cmake -P).
+function(vqr_function_table prefix)
+  set(header "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../distributions/functions.h")
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
+  endif()
+  set(id "[A-Za-z_][A-Za-z0-9_]*")
+  set(function "X\\( *(${id}), *(${id}), *(${id}), *[^,\"]+, *\"([^\"]*)\", *\"[^\"]*\" *\\)")
+  set(sampler "X\\( *(${id}), *(${id}), *\"([^\"]*)\", *\"[^\"]*\" *\\)")
+  _vqr_table_entries("${header}" VQR_FUNCTIONS "${function}"
+    "X(NAME, COMMAND, ARG, KERNEL, \"VERSION\", \"SUMMARY\")" entries)
+  _vqr_table_entries("${header}" VQR_SAMPLERS "${sampler}" "X(NAME, COMMAND, \"VERSION\", \"SUMMARY\")" samplers)
+  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS)
     set(${column})
   endforeach()
   foreach(e IN LISTS entries)
-    string(REGEX MATCH "${entry}" _ "${e}")
+    string(REGEX MATCH "${function}" _ "${e}")
     list(APPEND NAMES "${CMAKE_MATCH_1}")
     list(APPEND COMMANDS "${CMAKE_MATCH_2}")
     list(APPEND ARGS "${CMAKE_MATCH_3}")
     list(APPEND VERSIONS "${CMAKE_MATCH_4}")
     list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}" "vqr_${CMAKE_MATCH_1}_array")
   endforeach()
-  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS)
+  foreach(e IN LISTS samplers)
+    string(REGEX MATCH "${sampler}" _ "${e}")
+    list(APPEND SAMPLER_NAMES "${CMAKE_MATCH_1}")
+    list(APPEND SAMPLER_VERSIONS "${CMAKE_MATCH_3}")
+    list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}" "vqr_${CMAKE_MATCH_1}_array")
+  endforeach()
+  foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS)
     set(${prefix}_${column} "${${column}}" PARENT_SCOPE)
   endforeach()
 endfunction()

@@ -33,6 +33,15 @@
       "upper-tail probability (b - x) / (b - a), clamped to [0, 1]")                                         \
     X(pdf_flat, pdf, x, Pdf, "VQR_1.1", "density 1 / |b - a| between a and b, 0 outside")
 
+/* The samplers, of the form
+
+       double vqr_NAME(uint64_t (*next)(void *state), void *state, double a, double b)
+       void vqr_NAME_array(uint64_t (*next)(void *state), void *state, size_t n,
+                           double a, double b, double *x)
+
+   as X(NAME, COMMAND, VERSION, SUMMARY), the columns as above. */
+#define VQR_SAMPLERS(X) X(sample_flat, sample, "VQR_1.2", "N draws from [a, b), exact, one a line")
+
 /* Whether a function takes a probability (a quantile), from its ARG. */
 #define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
 

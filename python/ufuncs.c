@@ -1,11 +1,14 @@
 /* The library's functions as numpy ufuncs over float64: each element is
    what the C function returns, and where a and b are the same for a whole
-   contiguous inner loop, the loop is the C array form. */
+   contiguous inner loop, the loop is the C array form. The samplers draw
+   from a numpy bit generator, through its C interface (vqr/__init__.py
+   holds its lock and broadcasts). */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #include <numpy/arrayobject.h>
+#include <numpy/random/bitgen.h>
 #include <numpy/ufuncobject.h>
 
 #include <vqr/flat.h>
@@ -127,7 +130,54 @@ static PyTypeObject ufunc_type = {
     .tp_getset = ufunc_getset,
 };
 
-static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "vqr._ufuncs", NULL, -1, NULL};
+typedef double draw_fn(uint64_t (*)(void *), void *, double, double);
+typedef void draws_fn(uint64_t (*)(void *), void *, size_t, double, double, double *);
+
+/* _NAME(capsule, a, b, out): out[i] drawn from [a[i], b[i]), in C order;
+   a and b float64 arrays of out's size or of one element, out a
+   C-contiguous float64 array. */
+static PyObject *draw(PyObject *args, draw_fn *one, draws_fn *many)
+{
+    PyObject *capsule;
+    PyArrayObject *a, *b, *out;
+    if (!PyArg_ParseTuple(args, "OO!O!O!", &capsule, &PyArray_Type, &a, &PyArray_Type, &b, &PyArray_Type,
+                          &out))
+        return NULL;
+    bitgen_t *g = (bitgen_t *)PyCapsule_GetPointer(capsule, "BitGenerator");
+    if (g == NULL)
+        return NULL;
+    const npy_intp n = PyArray_SIZE(out), na = PyArray_SIZE(a), nb = PyArray_SIZE(b);
+    if (PyArray_TYPE(a) != NPY_DOUBLE || PyArray_TYPE(b) != NPY_DOUBLE || PyArray_TYPE(out) != NPY_DOUBLE ||
+        !PyArray_IS_C_CONTIGUOUS(a) || !PyArray_IS_C_CONTIGUOUS(b) || !PyArray_IS_C_CONTIGUOUS(out) ||
+        !PyArray_ISWRITEABLE(out) || (na != 1 && na != n) || (nb != 1 && nb != n)) {
+        PyErr_SetString(PyExc_ValueError, "bounds or out of the wrong type or size");
+        return NULL;
+    }
+    const double *x = PyArray_DATA(a), *y = PyArray_DATA(b);
+    double *z = PyArray_DATA(out);
+    Py_BEGIN_ALLOW_THREADS;
+    if (na == 1 && nb == 1) {
+        many(g->next_uint64, g->state, (size_t)n, x[0], y[0], z);
+    } else {
+        for (npy_intp i = 0; i < n; ++i)
+            z[i] = one(g->next_uint64, g->state, x[na == 1 ? 0 : i], y[nb == 1 ? 0 : i]);
+    }
+    Py_END_ALLOW_THREADS;
+    Py_RETURN_NONE;
+}
+
+#define DRAW(NAME, ...)                                                                                      \
+    static PyObject *NAME##_draw(PyObject *self, PyObject *args)                                             \
+    {                                                                                                        \
+        (void)self;                                                                                          \
+        return draw(args, vqr_##NAME, vqr_##NAME##_array);                                                   \
+    }
+VQR_SAMPLERS(DRAW)
+
+#define METHOD(NAME, ...) {"_" #NAME, NAME##_draw, METH_VARARGS, NULL},
+static PyMethodDef methods[] = {VQR_SAMPLERS(METHOD){NULL, NULL, 0, NULL}};
+
+static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "vqr._ufuncs", NULL, -1, methods};
 
 PyMODINIT_FUNC PyInit__ufuncs(void)
 {

@@ -7,7 +7,8 @@
  * modes, on arguments in and near the subnormal range, and leaves the
  * caller's controls as they were; only a scalar quantile that meets a
  * subnormal may raise "underflow" and "inexact" besides, from the flushed
- * attempt that sends it to its unflushed path. Were a path to stall under
+ * attempt that sends it to its unflushed path. The sampler draws the same
+ * doubles from the same words, and raises nothing. Were a path to stall under
  * flushing, this test would not finish: its time limit fails it.
  *
  * With every trap unmasked (where the C library can unmask them and the
@@ -59,11 +60,24 @@ static const double bounds[][2] = {
 };
 enum { bound_count = sizeof bounds / sizeof bounds[0] };
 
-/* Every result and the flags of each call, for one rounding mode. */
+/* Every result and the flags of each call, for one rounding mode; for
+   the sampler, eight scalar draws and eight of the array form on each
+   bound pair, and the flags they raised. */
+enum { draw_count = 16 };
 typedef struct {
     uint64_t scalar[function_count][bound_count][x_count], array[function_count][bound_count][x_count];
     int scalar_flags[function_count][bound_count][x_count], array_flags[function_count][bound_count];
+    uint64_t draws[bound_count][draw_count];
+    int draw_flags[bound_count];
 } Results;
+
+static uint64_t splitmix64(void *state)
+{
+    uint64_t z = *(uint64_t *)state += 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+}
 
 static void run_all(Results *r)
 {
@@ -82,6 +96,17 @@ static void run_all(Results *r)
             for (int i = 0; i < x_count; ++i)
                 r->array[f][k][i] = bits(out[i]);
         }
+    for (int k = 0; k < bound_count; ++k) {
+        uint64_t state = 1;
+        double out[draw_count / 2];
+        feclearexcept(FE_ALL_EXCEPT);
+        for (int i = 0; i < draw_count / 2; ++i)
+            r->draws[k][i] = bits(vqr_sample_flat(splitmix64, &state, bounds[k][0], bounds[k][1]));
+        vqr_sample_flat_array(splitmix64, &state, draw_count / 2, bounds[k][0], bounds[k][1], out);
+        r->draw_flags[k] = fetestexcept(IEEE_FLAGS);
+        for (int i = 0; i < draw_count / 2; ++i)
+            r->draws[k][draw_count / 2 + i] = bits(out[i]);
+    }
 }
 
 /* The processor's flush-to-zero controls: set to one of the settings, and
@@ -172,6 +197,11 @@ static int compare(const Results *want, const Results *got, const char *where, i
                                  functions[f].name, bounds[k][0], bounds[k][1],
                                  (unsigned)got->array_flags[f][k], (unsigned)each) > 0;
         }
+    for (int k = 0; k < bound_count; ++k) {
+        if (memcmp(got->draws[k], want->draws[k], sizeof got->draws[k]) != 0 || got->draw_flags[k] != 0)
+            wrong += fprintf(stderr, "%s: sample on (%a, %a): other draws, or flags %#x\n", where,
+                             bounds[k][0], bounds[k][1], (unsigned)got->draw_flags[k]) > 0;
+    }
     return wrong;
 }
 

@@ -1,8 +1,8 @@
 # The table of the public functions (distributions/functions.h) against the
 # version script and the public header: every function and its array form
 # exported under the table's version, and nothing else exported; each
-# declared with the table's name for its first argument, and nothing else
-# declared. Names and commands are unique, and the first argument is P, Q
+# declared with the table's name for its first argument (the samplers with
+# their generator), and nothing else declared. Names and commands are unique, and the first argument is P, Q
 # or x.
 #
 #   cmake -P function_table.cmake
@@ -12,7 +12,8 @@ include("${root}/cmake/FunctionTable.cmake")
 vqr_function_table(table)
 
 set(problems)
-foreach(column IN ITEMS NAMES COMMANDS)
+set(table_ALL_NAMES ${table_NAMES} ${table_SAMPLER_NAMES})
+foreach(column IN ITEMS ALL_NAMES COMMANDS)
   set(unique ${table_${column}})
   list(REMOVE_DUPLICATES unique)
   if(NOT unique STREQUAL table_${column})
@@ -60,6 +61,22 @@ foreach(name IN LISTS table_NAMES)
   endforeach()
 endforeach()
 
+set(index 0)
+foreach(name IN LISTS table_SAMPLER_NAMES)
+  list(GET table_SAMPLER_VERSIONS ${index} version)
+  math(EXPR index "${index} + 1")
+  list(APPEND wanted "vqr_${name}@${version}" "vqr_${name}_array@${version}")
+  set(generator "uint64_t (*next)(void *state), void *state")
+  set(scalar "double vqr_${name}(${generator}, double a, double b)")
+  set(array "void vqr_${name}_array(${generator}, size_t n, double a, double b, double *x)")
+  foreach(declaration IN ITEMS scalar array)
+    string(FIND "${header}" "${${declaration}}" at)
+    if(at LESS 0)
+      list(APPEND problems "include/vqr/flat.h declares no ${${declaration}}")
+    endif()
+  endforeach()
+endforeach()
+
 foreach(symbol IN LISTS exported)
   if(NOT symbol IN_LIST wanted)
     list(APPEND problems "exports.map exports ${symbol}, which the table does not list so")
@@ -80,5 +97,5 @@ if(problems)
   list(JOIN problems "\n" problems)
   message(FATAL_ERROR "${problems}")
 endif()
-list(LENGTH table_NAMES count)
+list(LENGTH table_ALL_NAMES count)
 message(STATUS "${count} functions, exported and declared as the table says")

@@ -1,6 +1,8 @@
-"""The library's table of its public functions, VQR_FUNCTIONS in
-distributions/functions.h, read from Python: FUNCTIONS holds one Function
-per entry, in the table's order. An entry that does not read is an error."""
+"""The library's table of its public functions, VQR_FUNCTIONS and
+VQR_SAMPLERS in distributions/functions.h, read from Python: FUNCTIONS
+holds one Function per entry of the first, SAMPLERS one Sampler per entry
+of the second, in the table's order. An entry that does not read is an
+error."""
 
 import collections
 import pathlib
@@ -14,17 +16,21 @@ class Function(collections.namedtuple("Function", "name command arg kernel versi
         return self.arg != "x"
 
 
+Sampler = collections.namedtuple("Sampler", "name command version summary")
+
 HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "functions.h"
 ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
+SAMPLER = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 
 
-def read(header=HEADER):
+def read(macro="VQR_FUNCTIONS", entry=ENTRY, kind=Function, header=HEADER):
     # The macro's one logical line.
-    text = header.read_text().partition("#define VQR_FUNCTIONS(X)")[2].replace("\\\n", " ").partition("\n")[0]
-    functions = [Function(*entry.groups()) for entry in ENTRY.finditer(text)]
-    if not functions or len(functions) != text.count("X("):
-        raise ValueError(f'{header}: an entry does not read as X(NAME, COMMAND, ARG, KERNEL, "VERSION", "SUMMARY")')
-    return functions
+    text = header.read_text().partition(f"#define {macro}(X)")[2].replace("\\\n", " ").partition("\n")[0]
+    entries = [kind(*e.groups()) for e in entry.finditer(text)]
+    if not entries or len(entries) != text.count("X("):
+        raise ValueError(f"{header}: an entry of {macro} does not read as X({', '.join(kind._fields).upper()})")
+    return entries
 
 
 FUNCTIONS = read()
+SAMPLERS = read("VQR_SAMPLERS", SAMPLER, Sampler)

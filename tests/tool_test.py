@@ -119,12 +119,33 @@ class Arguments(unittest.TestCase):
             ["cdf", "0.5", "0", "1"],
             ["--hexx", "Pinv", "0.5", "0", "1"],
             ["Pinv", "0.5", "-", "1"],
+            ["--seed", "1", "Pinv", "0.5", "0", "1"],
+            ["--seed", "-1", "sample", "2", "0", "1"],
+            ["sample", "2", "0", "1", "--seed"],
         ]
         for args in cases:
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stdout), (2, b""))
                 self.assertIn("Usage: vqr-flat", r.stderr.decode())
+
+    def test_sample(self):
+        # SplitMix64 from seed 1, drawn as tests/sample_reference.py draws.
+        r = run("--seed", "1", "sample", "3", "7", "-3")
+        self.assertEqual((r.returncode, r.stdout), (0, b"2.665615751722809\n4.457817572627011\n6.710027535867963\n"))
+        r = run("--hex", "--seed", "0x10", "sample", "1", "0", "1")
+        self.assertEqual(r.stdout, b"0x1.77861b72e9de4p-2\n")
+        # A point mass, NaN bounds, no draws; unseeded draws differ from run to run.
+        self.assertEqual(run("sample", "2", "5", "5").stdout, b"5\n5\n")
+        self.assertEqual(run("sample", "1", "inf", "0").stdout, b"nan\n")
+        self.assertEqual(run("sample", "0", "0", "1").stdout, b"")
+        unseeded = [run("sample", "4", "0", "1").stdout for _ in range(2)]
+        self.assertNotEqual(unseeded[0], unseeded[1])
+        self.assertTrue(all(0 <= float(x) < 1 for x in unseeded[0].split()))
+        for args in (["sample", "x", "0", "1"], ["sample", "-1", "0", "1"], ["sample", "2", "0", "y"]):
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
 
     def test_help_and_version(self):
         r = run("--help")

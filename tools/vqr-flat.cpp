@@ -2,6 +2,10 @@
 
 #include <vqr/flat.h>
 
+#ifdef _WIN32
+#define _CRT_RAND_S // rand_s, the system's random numbers
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -42,6 +46,19 @@ const struct Command {
 #undef COMMAND_OF
 };
 
+using Draws = void (*)(std::uint64_t (*)(void *), void *, std::size_t, double, double, double *) noexcept;
+
+// The samplers: each one's command, array form and summary.
+const struct Sampler {
+    const char *name;
+    Draws array;
+    const char *summary;
+} samplers[] = {
+#define SAMPLER_OF(NAME, COMMAND, VERSION, SUMMARY) {#COMMAND, vqr_##NAME##_array, SUMMARY},
+    VQR_SAMPLERS(SAMPLER_OF)
+#undef SAMPLER_OF
+};
+
 const char help_intro[] =
     "\n"
     "Prints a function of the flat (continuous uniform) distribution whose\n"
@@ -49,6 +66,12 @@ const char help_intro[] =
     "\n";
 
 const char help_text[] =
+    "\n"
+    "sample draws N numbers from [a, b) (a and b in either order): each double\n"
+    "of the interval with exactly its probability, the upper bound never. With\n"
+    "--seed S the draws come from SplitMix64 started at state S (0 to\n"
+    "2^64 - 1, decimal or 0x hexadecimal), the same on every platform;\n"
+    "without it from a seed the operating system gives.\n"
     "\n"
     "Between 0 and 1 a quantile moves along a straight line, and beyond [0, 1]\n"
     "it goes on along the same line. P, Q and pdf are correctly rounded; Q is\n"
@@ -71,6 +94,7 @@ const char help_text[] =
     "Options:\n"
     "  --hex      print C hexadecimal floating point, as the GNU C library's\n"
     "             printf(\"%a\") does (0x1.8p+1), on every platform\n"
+    "  --seed S   sample from SplitMix64 started at S\n"
     "  -h, --help print this help and exit\n"
     "  --version  print the version and exit\n"
     "  --         end of options\n"
@@ -430,6 +454,8 @@ void put_usage(std::FILE *to)
         std::fprintf(to, "%s vqr-flat [--hex] %s %s a b\n", lead, c.name, c.first);
         lead = "      ";
     }
+    for (const Sampler &c : samplers)
+        std::fprintf(to, "%s vqr-flat [--hex] [--seed S] %s N a b\n", lead, c.name);
 }
 
 void put_help()
@@ -439,7 +465,11 @@ void put_help()
     int width = 0;
     for (const Command &c : commands)
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const Sampler &c : samplers)
+        width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const Command &c : commands)
+        std::printf("  %-*s  %s\n", width, c.name, c.summary);
+    for (const Sampler &c : samplers)
         std::printf("  %-*s  %s\n", width, c.name, c.summary);
     std::fputs(help_text, stdout);
 }
@@ -457,13 +487,77 @@ int usage_error(const char *what, const char *arg)
     return 2;
 }
 
-// "unknown function (Pinv, Qinv, P, Q or pdf)"
+// "unknown function (Pinv, Qinv, P, Q, pdf or sample)"
 int unknown_function(const char *arg)
 {
-    std::string what = "unknown function (";
-    for (std::size_t i = 0; i < std::size(commands); ++i)
-        what += std::string(i == 0 ? "" : i + 1 < std::size(commands) ? ", " : " or ") + commands[i].name;
-    return usage_error((what + ")").c_str(), arg);
+    std::string what;
+    for (const Command &c : commands)
+        what += std::string(", ") + c.name;
+    for (const Sampler &c : samplers)
+        what += std::string(", ") + c.name;
+    const std::size_t last = what.rfind(", ");
+    what.replace(last, 2, " or ");
+    return usage_error(("unknown function (" + what.substr(2) + ")").c_str(), arg);
+}
+
+// A count or a seed: 0 to 2^64 - 1, decimal or 0x hexadecimal.
+bool parse_unsigned(std::string_view text, std::uint64_t &n)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex)
+        text.remove_prefix(2);
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), n, hex ? 16 : 10);
+    return !text.empty() && read.ec == std::errc() && read.ptr == text.data() + text.size();
+}
+
+// SplitMix64 (Steele, Lea and Flood, 2014): the state steps by the golden
+// ratio's 64 bits, and each word is the state, mixed.
+std::uint64_t splitmix64(void *state)
+{
+    std::uint64_t &s = *static_cast<std::uint64_t *>(state);
+    std::uint64_t z = s += 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+}
+
+// A seed from the operating system.
+bool system_seed(std::uint64_t &seed)
+{
+#ifdef _WIN32
+    unsigned int half[2];
+    if (rand_s(&half[0]) != 0 || rand_s(&half[1]) != 0)
+        return false;
+    seed = std::uint64_t{half[0]} << 32 | half[1];
+    return true;
+#else
+    std::FILE *f = std::fopen("/dev/urandom", "rb");
+    if (f == nullptr)
+        return false;
+    const bool read = std::fread(&seed, sizeof seed, 1, f) == 1;
+    std::fclose(f);
+    return read;
+#endif
+}
+
+int sample(Draws array, std::uint64_t n, double a, double b, const char *seed, Style style)
+{
+    std::uint64_t state;
+    if (seed == nullptr && !system_seed(state)) {
+        std::fprintf(stderr, "%s: cannot read a seed from the system\n", program);
+        return 1;
+    }
+    if (seed != nullptr && !parse_unsigned(seed, state))
+        return usage_error("--seed: not a number from 0 to 2^64 - 1", seed);
+    static double x[1024];
+    while (n != 0) {
+        const std::size_t block = n < std::size(x) ? static_cast<std::size_t>(n) : std::size(x);
+        array(splitmix64, &state, block, a, b, x);
+        for (std::size_t i = 0; i < block; ++i)
+            output.put(x[i], style);
+        n -= block;
+    }
+    return output.flush() ? 0 : write_error();
 }
 
 } // namespace
@@ -475,6 +569,7 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     Style style = Style::shortest;
+    const char *seed = nullptr;
     const char *args[4];
     int count = 0;
     bool options = true;
@@ -490,6 +585,10 @@ int main(int argc, char **argv)
             return std::fflush(stdout) == 0 ? 0 : write_error();
         } else if (options && arg == "--hex") {
             style = Style::hex;
+        } else if (options && arg == "--seed") {
+            if (++i == argc)
+                return usage_error("--seed needs a value", nullptr);
+            seed = argv[i];
         } else if (options && arg.size() > 2 && arg.substr(0, 2) == "--") {
             return usage_error("unknown option", argv[i]);
         } else if (count == 4) {
@@ -500,6 +599,21 @@ int main(int argc, char **argv)
     }
     if (count < 4)
         return usage_error(count == 0 ? "no function given" : "too few arguments", nullptr);
+
+    for (const Sampler &c : samplers) {
+        if (std::strcmp(args[0], c.name) != 0)
+            continue;
+        std::uint64_t n;
+        double bounds[2];
+        if (!parse_unsigned(args[1], n))
+            return bad_input("N", "not a count from 0 to 2^64 - 1", args[1]);
+        for (int i = 0; i < 2; ++i)
+            if (const char *what = read_number(args[i + 2], bounds[i]))
+                return bad_input(i == 0 ? "a" : "b", what, args[i + 2]);
+        return sample(c.array, n, bounds[0], bounds[1], seed, style);
+    }
+    if (seed != nullptr)
+        return usage_error("--seed is for sample only", nullptr);
 
     const Command *chosen = std::end(commands);
     for (const Command &c : commands)

@@ -32,7 +32,7 @@
 #define VQR_FLAT_H
 
 #define VQR_VERSION_MAJOR 1
-#define VQR_VERSION_MINOR 1
+#define VQR_VERSION_MINOR 2
 #define VQR_VERSION_PATCH 0
 #define VQR_VERSION (VQR_VERSION_MAJOR * 10000 + VQR_VERSION_MINOR * 100 + VQR_VERSION_PATCH)
 
@@ -43,6 +43,7 @@
 #endif
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -145,6 +146,30 @@ double vqr_pdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
 void vqr_cdf_flat_P_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
 void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
 void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+
+/*
+ * Random variates, exact: a draw is the double at or below a real X
+ * uniform on [lo, hi), lo and hi the smaller and the larger of a and b.
+ * Every double d in [lo, hi) comes out with probability exactly
+ * (next double after d - d) / (hi - lo), subnormals included; hi never
+ * does; zero comes out as +0. The widest bounds do not overflow.
+ *   a == b: returns a, reading no word.
+ *   a or b NaN or infinite: NaN, reading no word (the NaN rule above;
+ *   "invalid" for a signalling NaN or an infinity, no other flag).
+ * The caller owns the generator: next(state) returns its next uniformly
+ * random 64-bit word (it must not unwind). The library keeps no state,
+ * allocates nothing and takes no lock; a draw computes in integers
+ * (converting only integers a double holds exactly), so the draws are the
+ * same on every platform and in every floating-point environment. A draw reads one word but about once in 2^9
+ * or less; which words it reads, and why the probabilities are exact, is
+ * in docs/sampling.md, so that the draws can be reproduced from the words.
+ * The array form stores in x[i] what the i-th of n successive scalar calls
+ * with the same generator would return, and leaves the generator where
+ * they would leave it.
+ */
+double vqr_sample_flat(uint64_t (*next)(void *state), void *state, double a, double b) VQR_NOEXCEPT_;
+void vqr_sample_flat_array(uint64_t (*next)(void *state), void *state, size_t n, double a, double b,
+                           double *x) VQR_NOEXCEPT_;
 
 #ifdef __cplusplus
 }

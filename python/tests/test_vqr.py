@@ -18,7 +18,8 @@ import pytest
 import vqr
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
-from functions import FUNCTIONS  # noqa: E402 (the library's table)
+import sample_reference  # noqa: E402 (the sampler's model)
+from functions import FUNCTIONS, SAMPLERS  # noqa: E402 (the library's table)
 
 library = ctypes.CDLL(os.environ["VQR_LIBRARY"])
 NAMES = [f.name for f in FUNCTIONS]
@@ -146,7 +147,7 @@ def test_the_ends():
 
 
 def test_a_ufunc_for_each_function():
-    assert vqr.__all__ == NAMES
+    assert vqr.__all__ == NAMES + [s.name for s in SAMPLERS]
 
 
 @pytest.mark.parametrize("name, first", [(f.name, f.arg) for f in FUNCTIONS])
@@ -164,3 +165,39 @@ def test_arguments_are_named(name, first):
 
 def test_version():
     assert vqr.__version__.count(".") == 2
+
+
+def model_draws(seed, a, b):
+    """The sampler's model fed the words of numpy's PCG64 from seed."""
+    words = iter(np.random.PCG64(seed).random_raw(10**4).tolist())
+    a, b = np.broadcast_arrays(np.asarray(a, dtype=np.float64), np.asarray(b, dtype=np.float64))
+    return np.array([sample_reference.draw(x, y, words)[0] for x, y in zip(a.ravel().tolist(), b.ravel().tolist())])
+
+
+@pytest.mark.parametrize("a, b", [(-3.0, 7.0), (1.0, 1 + 2**-50), (0.0, TINY * 5), (MAX, -MAX),
+                                  ([0.0, 10.0, -1.0], [[1.0], [2.0]])])
+def test_sample_draws_the_words_of_a_numpy_generator(a, b):
+    shape = np.broadcast_shapes(np.shape(a), np.shape(b))
+    size = shape if shape else (5,)
+    want = model_draws(7, np.broadcast_to(a, size), np.broadcast_to(b, size)).reshape(size)
+    for rng in (np.random.Generator(np.random.PCG64(7)), np.random.PCG64(7)):
+        assert same(vqr.sample_flat(rng, a, b, size=size), want)
+    out = np.zeros(size)
+    assert vqr.sample_flat(np.random.PCG64(7), a, b, out=out) is out and same(out, want)
+    strided = np.zeros(size + (2,))[..., 0]
+    assert same(vqr.sample_flat(np.random.PCG64(7), a, b, out=strided), want)
+
+
+def test_sample_shapes_and_errors():
+    rng = np.random.default_rng(1)
+    x = vqr.sample_flat(rng, 0, 1)
+    assert isinstance(x, float) and 0 <= x < 1
+    assert vqr.sample_flat(rng, [0, 1], 2).shape == (2,)
+    assert vqr.sample_flat(rng, 0, [[1], [2]], size=(2, 3)).shape == (2, 3)
+    assert same(vqr.sample_flat(rng, [1.0, 5.0], [1.0, math.nan]), [1.0, math.nan])
+    with pytest.raises(ValueError):
+        vqr.sample_flat(rng, [0, 1, 2], 3, size=2)
+    with pytest.raises(ValueError):
+        vqr.sample_flat(rng, 0, 1, size=3, out=np.empty(2))
+    with pytest.raises(TypeError):
+        vqr.sample_flat(rng, 0, 1, out=np.empty(2, dtype=np.float32))

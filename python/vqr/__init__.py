@@ -1,5 +1,5 @@
 """The flat (continuous uniform) distribution, exact to the bit: numpy ufuncs
-over the vqr library's quantiles, CDFs and density.
+over the vqr library's quantiles, CDFs and density, and its exact sampler.
 
     >>> import vqr
     >>> vqr.cdf_flat_Pinv(0.25, 10, 2)
@@ -9,9 +9,14 @@ over the vqr library's quantiles, CDFs and density.
 import ast
 import inspect
 
+import numpy as np
+
+from . import _ufuncs
+
 # One ufunc for each of the library's functions, as _ufuncs.__all__ lists them.
 from ._ufuncs import *  # noqa: F403
-from ._ufuncs import __all__
+
+__all__ = [*_ufuncs.__all__, "sample_flat"]
 
 __version__ = "@PROJECT_VERSION@"
 
@@ -30,3 +35,40 @@ def _signature(ufunc):
             name, _, default = word.partition("=")
             parameters.append(Parameter(name, kind, default=ast.literal_eval(default) if default else Parameter.empty))
     return inspect.Signature(parameters)
+
+
+def sample_flat(rng, a, b, size=None, out=None):
+    """Draws from the flat distribution on [min(a, b), max(a, b)), exact:
+    each double of the interval with exactly its probability, the upper
+    bound never (vqr_sample_flat, bit for bit).
+
+    rng is a numpy.random.Generator or bit generator, whose 64-bit words
+    the draws take (holding its lock), so that a seed reproduces them. a
+    and b broadcast as numpy's Generator.uniform broadcasts them, with size
+    or out giving the shape; draws fill it in C order. A float where size,
+    out and the bounds are all scalars, else an array (out, if given)."""
+    generator = getattr(rng, "bit_generator", rng)
+    a, b = np.asarray(a, dtype=np.float64), np.asarray(b, dtype=np.float64)
+    if out is not None:
+        if not isinstance(out, np.ndarray) or out.dtype != np.float64:
+            raise TypeError("out must be a float64 array")
+        if size is not None and tuple(np.atleast_1d(size)) != out.shape:
+            raise ValueError(f"size {size} is not out's shape {out.shape}")
+        shape = out.shape
+    elif size is not None:
+        shape = tuple(int(n) for n in np.atleast_1d(size))
+    else:
+        shape = np.broadcast_shapes(a.shape, b.shape)
+    if np.broadcast_shapes(a.shape, b.shape, shape) != shape:
+        raise ValueError(f"bounds of shapes {a.shape} and {b.shape} do not broadcast to {shape}")
+    bounds = [x if x.size == 1 else np.ascontiguousarray(np.broadcast_to(x, shape)) for x in (a, b)]
+    bounds = [np.ascontiguousarray(x) for x in bounds]
+    direct = out is not None and out.flags.c_contiguous and out.flags.writeable
+    target = out if direct else np.empty(shape)
+    with generator.lock:
+        _ufuncs._sample_flat(generator.capsule, bounds[0], bounds[1], target)
+    if out is not None:
+        if not direct:
+            out[...] = target
+        return out
+    return float(target[()]) if shape == () else target

@@ -1,0 +1,253 @@
+/* The sampler: the model's draws bit for bit (tests/sample_vectors.h, from
+   tests/sample_reference.py), the array form as a run of scalar calls, and
+   chi-square tests against the exact probabilities of intervals of few
+   doubles, where a biased design shows at once. The same tests are run on
+   the affine map a + (b - a) u, which each must catch. */
+#include <vqr/flat.h>
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "bits.h"
+
+/* SplitMix64, after `fill` words of `fill_word`. */
+typedef struct {
+    uint64_t state, fill_word, read;
+    int fill;
+} Stream;
+
+static uint64_t next(void *p)
+{
+    Stream *s = (Stream *)p;
+    uint64_t z;
+    ++s->read;
+    if (s->fill > 0) {
+        --s->fill;
+        return s->fill_word;
+    }
+    z = s->state += 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+}
+
+static Stream seeded(uint64_t seed)
+{
+    Stream s = {seed, 0, 0, 0};
+    return s;
+}
+
+static const struct {
+    uint64_t a, b, seed, fill_word;
+    int fill, read;
+    uint64_t x[8];
+} vectors[] = {
+#include "sample_vectors.h"
+};
+
+static int model_draws(void)
+{
+    int failures = 0;
+    size_t i;
+    int k;
+    for (i = 0; i < sizeof vectors / sizeof vectors[0]; ++i) {
+        const double a = from_bits(vectors[i].a), b = from_bits(vectors[i].b);
+        Stream s = {vectors[i].seed, vectors[i].fill_word, 0, vectors[i].fill};
+        Stream t = s;
+        double x[8];
+        vqr_sample_flat_array(next, &t, 8, a, b, x);
+        for (k = 0; k < 8; ++k) {
+            const double one = vqr_sample_flat(next, &s, a, b);
+            if (bits(one) != vectors[i].x[k] || bits(x[k]) != vectors[i].x[k]) {
+                fprintf(stderr, "sample(%a, %a), vector %u, draw %d: scalar %a, array %a, want %a\n", a, b,
+                        (unsigned)i, k, one, x[k], from_bits(vectors[i].x[k]));
+                ++failures;
+            }
+        }
+        if (s.read != (uint64_t)vectors[i].read || t.read != s.read) {
+            fprintf(stderr, "sample(%a, %a), vector %u: read %llu words (array %llu), want %d\n", a, b,
+                    (unsigned)i, (unsigned long long)s.read, (unsigned long long)t.read, vectors[i].read);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+/* A point mass and NaN or infinite bounds read no word. */
+static int no_words(void)
+{
+    static const struct {
+        double a, b;
+        uint64_t want; /* 1: some NaN */
+    } cases[] = {
+        {3, 3, 0x4008000000000000},
+        {-0.0, 0.0, 0x8000000000000000},
+        {0.0, -0.0, 0},
+        {NAN, 1, 1},
+        {1, NAN, 1},
+        {INFINITY, 1, 1},
+        {-INFINITY, INFINITY, 1},
+        {1, -INFINITY, 1},
+    };
+    int failures = 0;
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        Stream s = seeded(1);
+        double x[3];
+        const double one = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        vqr_sample_flat_array(next, &s, 3, cases[i].a, cases[i].b, x);
+        if (cases[i].want == 1 ? !(is_nan(bits(one)) && is_nan(bits(x[2])))
+                               : bits(one) != cases[i].want || bits(x[2]) != cases[i].want) {
+            fprintf(stderr, "sample(%a, %a): %a, array %a\n", cases[i].a, cases[i].b, one, x[2]);
+            ++failures;
+        }
+        if (s.read != 0) {
+            fprintf(stderr, "sample(%a, %a) read %llu words\n", cases[i].a, cases[i].b,
+                    (unsigned long long)s.read);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+typedef double Sampler(uint64_t (*)(void *), void *, double, double);
+
+static double affine(uint64_t (*next)(void *), void *state, double a, double b)
+{
+    return a + (b - a) * ((double)(next(state) >> 11) * 0x1p-53);
+}
+
+/* A chi-square test: draws from [a, b) counted in cells, by the cell's
+   lower edge (cell_edges, ascending, the last the upper bound) or by the
+   parity of the significand; weight[i] is proportional to the exact
+   probability of cell i. A draw outside [lo, hi), or -0, fails. */
+enum { cells_max = 17 };
+typedef struct {
+    const char *name;
+    double a, b;
+    int cells, by_parity;
+    double edge[cells_max + 1], weight[cells_max];
+} Check;
+
+#define U (0x1p-52)
+#define T (0x1p-1074)
+static const Check checks[] = {
+    {"one binade",
+     1,
+     1 + 8 * U,
+     8,
+     0,
+     {1, 1 + U, 1 + 2 * U, 1 + 3 * U, 1 + 4 * U, 1 + 5 * U, 1 + 6 * U, 1 + 7 * U, 1 + 8 * U},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"reversed",
+     1 + 8 * U,
+     1,
+     8,
+     0,
+     {1, 1 + U, 1 + 2 * U, 1 + 3 * U, 1 + 4 * U, 1 + 5 * U, 1 + 6 * U, 1 + 7 * U, 1 + 8 * U},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"across 1",
+     1 - 2 * U,
+     1 + 4 * U,
+     8,
+     0,
+     {1 - 2 * U, 1 - 1.5 * U, 1 - U, 1 - 0.5 * U, 1, 1 + U, 1 + 2 * U, 1 + 3 * U, 1 + 4 * U},
+     {1, 1, 1, 1, 2, 2, 2, 2}},
+    {"across -1",
+     -1 - 4 * U,
+     -1 + 2 * U,
+     8,
+     0,
+     {-1 - 4 * U, -1 - 3 * U, -1 - 2 * U, -1 - U, -1, -1 + 0.5 * U, -1 + U, -1 + 1.5 * U, -1 + 2 * U},
+     {2, 2, 2, 2, 1, 1, 1, 1}},
+    {"across zero, subnormal",
+     -3 * T,
+     5 * T,
+     8,
+     0,
+     {-3 * T, -2 * T, -T, 0, T, 2 * T, 3 * T, 4 * T, 5 * T},
+     {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"[0, 1) by binade",
+     0,
+     1,
+     17,
+     0,
+     {0, 0x1p-16, 0x1p-15, 0x1p-14, 0x1p-13, 0x1p-12, 0x1p-11, 0x1p-10, 0x1p-9, 0x1p-8, 0x1p-7, 0x1p-6,
+      0x1p-5, 0x1p-4, 0x1p-3, 0x1p-2, 0x1p-1, 1},
+     {0x1p-16, 0x1p-16, 0x1p-15, 0x1p-14, 0x1p-13, 0x1p-12, 0x1p-11, 0x1p-10, 0x1p-9, 0x1p-8, 0x1p-7, 0x1p-6,
+      0x1p-5, 0x1p-4, 0x1p-3, 0x1p-2, 0x1p-1}},
+    {"[0.5, 1) by parity", 0.5, 1, 2, 1, {0.5, 1}, {1, 1}},
+    {"[0.25, 1) by parity", 0.25, 1, 2, 1, {0.25, 1}, {1, 1}},
+    {"widest",
+     -0x1.fffffffffffffp1023,
+     0x1.fffffffffffffp1023,
+     4,
+     0,
+     {-0x1.fffffffffffffp1023, -0x1p1023, 0, 0x1p1023, 0x1.fffffffffffffp1023},
+     {0x1p52 - 1, 0x1p52, 0x1p52, 0x1p52 - 1}},
+};
+#undef U
+#undef T
+
+/* The chi-square quantile at 1 - 3e-7 (z = 5), by Wilson and Hilferty. */
+static double critical(int freedom)
+{
+    const double v = 2.0 / (9 * freedom), c = 1 - v + 5 * sqrt(v);
+    return freedom * c * c * c;
+}
+
+static int passes(const Check *c, Sampler *sample, int report)
+{
+    enum { draws = 1 << 20 };
+    long count[cells_max] = {0}, outside = 0;
+    double total = 0, chi2 = 0;
+    const double lo = c->a < c->b ? c->a : c->b, hi = c->a < c->b ? c->b : c->a;
+    Stream s = seeded(0x5eed);
+    int i, k;
+    for (i = 0; i < draws; ++i) {
+        const double x = sample(next, &s, c->a, c->b);
+        if (!(lo <= x && x < hi) || bits(x) == 0x8000000000000000) {
+            ++outside;
+            continue;
+        }
+        if (c->by_parity) {
+            ++count[bits(x) & 1];
+        } else {
+            for (k = c->cells - 1; x < c->edge[k]; --k)
+                ;
+            ++count[k];
+        }
+    }
+    for (k = 0; k < c->cells; ++k)
+        total += c->weight[k];
+    for (k = 0; k < c->cells; ++k) {
+        const double expected = draws * (c->weight[k] / total);
+        chi2 += ((double)count[k] - expected) * ((double)count[k] - expected) / expected;
+    }
+    if (report && (outside || chi2 > critical(c->cells - 1))) {
+        fprintf(stderr,
+                "%s: %ld draws outside [%a, %a) or -0; chi-square %.1f, %d cells, critical %.1f; counts",
+                c->name, outside, lo, hi, chi2, c->cells, critical(c->cells - 1));
+        for (k = 0; k < c->cells; ++k)
+            fprintf(stderr, " %ld", count[k]);
+        fprintf(stderr, "\n");
+    }
+    return outside == 0 && chi2 <= critical(c->cells - 1);
+}
+
+int main(void)
+{
+    int failures = model_draws() + no_words();
+    size_t i;
+    printf("%u model vectors, 8 draws each\n", (unsigned)(sizeof vectors / sizeof vectors[0]));
+    for (i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
+        const int library = passes(&checks[i], vqr_sample_flat, 1), caught = !passes(&checks[i], affine, 0);
+        printf("%-24s library %s, affine map %s\n", checks[i].name, library ? "passes" : "FAILS",
+               caught ? "caught" : "passes");
+        failures += !library;
+    }
+    printf("%s\n", failures ? "FAILED" : "ok");
+    return failures != 0;
+}
