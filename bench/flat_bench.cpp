@@ -25,8 +25,6 @@
 #include "builds.h"
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
-extern "C" double vqr_bench_log_P_baseline(double x, double a, double b);
-extern "C" double vqr_bench_log_P_fma(double x, double a, double b);
 
 namespace {
 

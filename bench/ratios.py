@@ -33,6 +33,11 @@ CDF_PEERS = [
     ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
 ]
 
+# log P against the C library's log of the naive quotient.
+LOG_PEERS = [
+    ("log P scalar / C library's log", "logP_scalar", "log_P_naive", 2.5),
+]
+
 
 def load(path):
     with open(path) as f:
@@ -72,6 +77,10 @@ def main():
         for n in (IN_CACHE, IN_MEMORY):
             targets.append((f"{f.command} scalar latency / empty call latency", f"{f.command}_scalar_latency",
                             "empty_call_latency", n, None, True))
+    for what, top, bottom, target in LOG_PEERS:
+        for n in (IN_CACHE, IN_MEMORY):
+            if (top, n) in ns and (bottom, n) in ns:
+                targets.append((what, top, bottom, n, target, True))
 
     print("\n| ratio | n | measured | target |")
     print("|---|---|---|---|")

@@ -62,6 +62,7 @@
    whether a function of x works in log space, from its COMMAND (the oracle
    replays those apart, their exact paths being the slowest). */
 #define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
-#define VQR_IN_LOG_SPACE(COMMAND) (#COMMAND[0] == 'l' && #COMMAND[1] == 'o' && #COMMAND[2] == 'g')
+#define VQR_IN_LOG_SPACE(COMMAND)                                                                            \
+    ((#COMMAND "\0\0")[0] == 'l' && (#COMMAND "\0\0")[1] == 'o' && (#COMMAND "\0\0")[2] == 'g')
 
 #endif

@@ -8,21 +8,21 @@
 // to [1, 2) by their exponents (K the difference); q = q1 + q2 = n / d in
 // double-double from one reciprocal, within 2^-100 of it (q in (1/2, 2)).
 // With x = q 2^K = 2^E m, m in [1, 2), or in [1/2, 1) from i = log_halved
-// on, i the top nine bits of m's fraction (log_table.h):
+// on, i the top eight bits of m's fraction (log_table.h):
 //
 //   log(N / D) = E log(2) + t_i + log1p(z),  z = m r_i - 1, |z| <= 2^-9,
 //
 // with log(2) = ln2_hi + ln2_lo (ln2_hi of 42 bits, so that E ln2_hi is
-// exact for |E| < 2^11, the sum within 2^-102), t_i = -log(r_i) to 2^-106,
-// and r_i of 10 bits, so that m r_i - 1 is a double. Within 2^-9 of 1 that
-// would lose z to cancellation: there z = -C / D instead, C = D - N as the
-// caller gives it, as a difference of two doubles (b - x for logP, x - a
-// for logQ), or as it comes from n and d, and log1p(z) is all there is.
-// Both keep log(N / D) to a relative 2^-69 (the argument is beside
-// log_bracket), so the result rounds as hi + lo does but within
-// log_bracket |hi| of a rounding boundary, and in those cases, and where
-// the arguments leave this range (any magnitude from 2^1022, N or D below
-// 2^-1000, |C / D| below 2^-900), log_exact.cpp decides in integers.
+// exact for |E| < 2^11, the sum within 2^-102) and t_i = -log(r_i) to
+// 2^-106. Within 2^-9 of 1 that would lose z to cancellation: there z =
+// -C / D instead, C = D - N as the caller gives it, as a difference of two
+// doubles (b - x for logP, x - a for logQ), or as it comes from n and d,
+// and log1p(z) is all there is. Both keep log(N / D) to a relative 2^-69
+// (the argument is beside log_bracket), so the result rounds as hi + lo
+// does but within log_bracket |hi| of a rounding boundary, and in those
+// cases, and where the arguments leave this range (any magnitude from
+// 2^1022, N or D below 2^-1000, |C / D| below 2^-900), log_exact.cpp
+// decides in integers.
 //
 // The common cases run without a look at the environment (log_plain_in),
 // which on some processors costs more than all the arithmetic.
@@ -34,7 +34,6 @@
 #include "binary64.h"
 #include "cdf.h"
 #include "environment.h"
-#include "exact_quotient.h"
 #include "fma.h"
 #include "log_exact.h"
 #include "log_table.h"
@@ -68,26 +67,29 @@ template <Fma fma> VQR_KERNEL Sum two_product(double a, double b) noexcept
 constexpr double ln2_hi = 0x1.62e42fefa38p-1, ln2_lo = 0x1.ef35793c7673p-45;
 
 // The error bound, relative to |hi|: 2^-69, where the terms below come to
-// 2^-70.4 (with C from n and d, its test below keeps its share under
-// 2^-97).
+// 2^-69.74 (2^-69.96 with the fma), relative to |z|, and |z| <= 1.001
+// |log x| in both paths (x at least 2^-9 from 1 in the table path).
 //
-// - q1 + q2 lies within 2^-100 of n / d: q1 = n.hi RN(1 / d.hi) within two
-//   ulps of n.hi / d.hi, its remainder rounded once (as in cdf.h); so does
-//   the near-one quotient -C / D, relative to it; d's scaled low part and
-//   the terms underflowing add at most 2^-1074 absolute, against 2^-900.
-// - E log(2): 2200 |E| 2^-102 + |E ln2_lo| 2^-53 <= 2^-81 |E|, against
-//   |log x| >= 0.34 |E| where E != 0; t_i, 2^-106.
-// - z in the table path is exact but for q2 r_i (two roundings, 2^-103);
-//   two-sum leaves |zl| <= 2^-53 |zh|.
-// - log1p: the series to z^8 leaves |z|^9 / 9 <= 2^-75.1 |z|; the tail
-//   z^3 P(z) (P from 1/3, by Estrin's scheme in double) is within 2^-51.2
-//   of itself and at most 2^-19.5 |z|, so 2^-70.7 |z|; z^2 is a
-//   two-product with 2 zh zl added (the rest below 2^-106 |z|); zl z^2
-//   goes into the tail, and what is left of zl there, zl z^3, is below
-//   2^-70 of it.
-// - The sums of the low parts: within 2^-104 |log x|.
-// - |z| <= |log x| + |z|^2 in the near-one path, and |z| <= 2^-9 <=
-//   1.002 |log x| in the table path (x at least 2^-9 from 1 there).
+// - log1p's tail T = z^3 P(z), |T| <= 2^-19.58 |z|, lies within 2^-50.54
+//   T of the same steps done exactly (2^-50.83 T with the fma: Gappa,
+//   tests/proofs/log_tail.py, for |zh| from 2^-300; below, T is too small
+//   to matter), so 2^-70.12 |z|; and it is added last, rounded once,
+//   2^-53 (T + 2^-51 |log x|) <= 2^-72.57 |z|.
+// - The series to z^8 leaves |z|^9 / 9 <= 2^-75.17 |z|; c3 = RN(1/3),
+//   2^-55.58 |z|^3 <= 2^-73.58 |z|.
+// - The rest is below 2^-90 |log x|. q1 + q2 lies within 2^-100 of n / d:
+//   q1 = n.hi RN(1 / d.hi) within two ulps of n.hi / d.hi, its remainder
+//   rounded once (as in cdf.h); so does the near-one quotient -C / D,
+//   relative to it; d's scaled low part and the terms underflowing add at
+//   most 2^-1074 absolute, against 2^-901. E log(2): 2200 |E| 2^-102 +
+//   |E ln2_lo| 2^-53 <= 2^-81 |E|, against |log x| >= 0.34 |E| where E !=
+//   0; t_i, 2^-106. z in the table path (m r_i - 1 exact by a
+//   two-product and Sterbenz's lemma) is exact but for q2 r_i (two
+//   roundings, 2^-103), and two-sum leaves |zl| <= 2^-53 |zh|; z^2 is a
+//   two-product with 2 zh zl added, zl z^2 goes into the tail, what is
+//   left of zl, zl z^3, is below 2^-80 |z|. The low parts but the tail add
+//   up within 2^-101 |log x|. With C from n and d, its test below keeps C
+//   within 2^-97 of itself.
 constexpr double log_bracket = 0x1p-69;
 
 // x - q y for q within two ulps of x / y: rounded once, where it is not a
@@ -106,9 +108,15 @@ template <Fma fma> VQR_KERNEL double mul_add(double a, double b, double c) noexc
     return fma == Fma::instruction ? fused<fma>(a, b, c) : a * b + c;
 }
 
-// log1p(zh + zl) = hi + lo for |zh + zl| <= 2^-9, |zl| <= 2^-53 |zh|; the
-// tail's polynomial by Estrin's scheme.
-template <Fma fma> VQR_KERNEL Sum log1p_near_zero(double zh, double zl) noexcept
+// log1p(zh + zl) = hi + lo + tail for |zh + zl| <= 2^-9, |zl| <= 2^-53
+// |zh|: z - z^2 / 2 as hi + lo, lo within 2^-52 |z|, and the tail z^3 P(z)
+// apart (up to 2^-19.5 |z|), its polynomial by Estrin's scheme, so that
+// the caller adds it last.
+struct Log1p {
+    double hi, lo, tail;
+};
+
+template <Fma fma> VQR_KERNEL Log1p log1p_near_zero(double zh, double zl) noexcept
 {
     constexpr double c3 = 0x1.5555555555555p-2, c4 = -0x1p-2, c5 = 0x1.999999999999ap-3,
                      c6 = -0x1.5555555555555p-3, c7 = 0x1.2492492492492p-3, c8 = -0x1p-3;
@@ -118,18 +126,25 @@ template <Fma fma> VQR_KERNEL Sum log1p_near_zero(double zh, double zl) noexcept
     const double p = mul_add<fma>(sq.hi, high, mul_add<fma>(c4, zh, c3));
     const double tail = sq.hi * mul_add<fma>(zh, p, zl);
     const Sum a = fast_two_sum(zh, -0.5 * sq.hi);
-    return {a.hi, a.lo + ((zl - 0.5 * sq_lo) + tail)};
+    return {a.hi, a.lo + (zl - 0.5 * sq_lo), tail};
 }
 
 // The double hi + lo rounds to in the mode, or 0 where it is within
-// log_bracket |hi| of a rounding boundary (|lo| <= ulp(hi) / 2; |hi| from
-// 2^-901 up, so that neither it nor its neighbours is subnormal).
+// log_bracket |hi| of a rounding boundary (|lo| <= 2^-19 |hi|, |hi| from
+// 2^-901 up, so that neither it nor its neighbours is subnormal). To
+// nearest, where both ends of the bracket, rounded, agree: lo +- err is
+// within 2^-72 |hi| of itself, inside the 2^-70.3 |hi| the bracket leaves
+// beyond the bound. In the directed modes, by the sign of what is left of
+// lo once hi + lo is made a double and at most half an ulp.
 VQR_KERNEL double log_rounded(Sum r, Mode mode) noexcept
 {
     const double err = magnitude(r.hi) * log_bracket;
-    if (mode == Mode::nearest)
-        return r.hi + (r.lo + err) == r.hi && r.hi + (r.lo - err) == r.hi ? r.hi : 0;
-    if (!(magnitude(r.lo) > err))
+    if (mode == Mode::nearest) {
+        const double low = r.hi + (r.lo - err), high = r.hi + (r.lo + err);
+        return low == high ? low : 0;
+    }
+    r = fast_two_sum(r.hi, r.lo);
+    if (!(magnitude(r.lo) > magnitude(r.hi) * log_bracket))
         return 0;
     // The exact value lies beyond hi on lo's side, short of the next double.
     const bool above = r.lo > 0;
@@ -165,7 +180,7 @@ VQR_KERNEL bool within(double hi, double lo, int k) noexcept
     return lo == 0 || field_of(lo) + k >= field_of(hi);
 }
 
-// log(N / D) as r = hi + lo, within log_bracket |hi| (|lo| <= ulp(hi) / 2,
+// log(N / D) as r = hi + lo, within log_bracket |hi| (|lo| <= 2^-19 |hi|,
 // |hi| from 2^-901 up), where the fast path applies; or that N == D. With
 // given, C = w - y; without, from n and d.
 //
@@ -227,35 +242,26 @@ VQR_KERNEL Approximation log_approximation(double u, double v, double s, double 
             return Approximation::outside;
         z = near_one<fma>(c, ds, inverse);
     } else {
-        const int i = static_cast<int>(fraction >> 43);
+        const int i = static_cast<int>(fraction >> 44);
         const bool halved = i >= log_halved;
         entry = log_table[i];
         e = E + halved;
         const double m = double_of(fraction | static_cast<uint64_t>(halved ? 1022 : 1023) << 52);
         const double tail = q2 * double_of(static_cast<uint64_t>(2046 - field_of(q1) - halved) << 52);
-        // m r - 1 is a double (r has 10 bits); without the fma, the sum of
-        // two, from halves of m whose products with r are doubles.
-        Sum mr = {0, 0};
-        if (fma == Fma::instruction) {
-            mr.hi = fused<fma>(m, entry.r, -1);
-        } else {
-            const double high = double_of(bits_of(m) & ~uint64_t(0x3ffffff));
-            mr = two_sum(high * entry.r - 1, (m - high) * entry.r);
-        }
-        z = two_sum(mr.hi, mr.lo + tail * entry.r);
+        const Sum mr = two_product<fma>(m, entry.r);
+        z = two_sum(mr.hi - 1, mr.lo + tail * entry.r);
     }
     if (plain &&
         !(z.hi == 0 || (field_of(z.hi) >= 1023 - 300 && (z.lo == 0 || field_of(z.lo) >= 1023 - 700))))
         return Approximation::outside;
-    const Sum l = log1p_near_zero<fma>(z.hi, z.lo);
+    const Log1p l = log1p_near_zero<fma>(z.hi, z.lo);
     if (one) {
-        r = l;
+        r = {l.hi, l.lo + l.tail};
     } else {
         const Sum b = fast_two_sum(e * ln2_hi, entry.t_hi);
         const Sum h = fast_two_sum(b.hi, l.hi);
-        r = {h.hi, h.lo + (b.lo + ((e * ln2_lo + entry.t_lo) + l.lo))};
+        r = {h.hi, ((h.lo + b.lo) + ((e * ln2_lo + entry.t_lo) + l.lo)) + l.tail};
     }
-    r = fast_two_sum(r.hi, r.lo);
     return Approximation::found;
 }
 

@@ -13,14 +13,15 @@
 // apart, or either lies on a rounding boundary, F doubles. The log of a
 // rational other than 1 is transcendental, never a double nor a midpoint,
 // so the loop ends; its storage stops it at F = 4096 bits, where the value
-// would have to lie within 2^-4080 of a boundary, and then the nearest
-// rounding of the value found is returned.
+// would have to lie within 2^-4080 of a boundary, and then the rounding of
+// the value found is returned.
 #include "log_exact.h"
 
 #include <stdint.h>
 
 #include "binary64.h"
 #include "environment.h"
+#include "natural.h"
 #include "wide_multiply.h"
 
 namespace vqr {
@@ -30,21 +31,7 @@ namespace {
 constexpr int most_words = 64;               // F / 64 at the last try
 constexpr int capacity = 2 * most_words + 4; // a product of two fixed-point values
 
-struct Big {
-    int size;
-    uint64_t w[capacity];
-};
-
-uint64_t word(const Big &x, int i) noexcept
-{
-    return i >= 0 && i < x.size ? x.w[i] : 0;
-}
-
-void trim(Big &x) noexcept
-{
-    while (x.size > 0 && x.w[x.size - 1] == 0)
-        --x.size;
-}
+using Big = Natural<capacity>;
 
 void set(Big &x, uint64_t m) noexcept
 {
@@ -56,40 +43,6 @@ void set(Big &x, uint64_t m) noexcept
 bool is_zero(const Big &x) noexcept
 {
     return x.size == 0;
-}
-
-int compare(const Big &x, const Big &y) noexcept
-{
-    for (int i = (x.size > y.size ? x.size : y.size) - 1; i >= 0; --i)
-        if (word(x, i) != word(y, i))
-            return word(x, i) < word(y, i) ? -1 : 1;
-    return 0;
-}
-
-void add(Big &x, const Big &y) noexcept // x += y
-{
-    const int n = (x.size > y.size ? x.size : y.size) + 1;
-    uint64_t carry = 0;
-    for (int i = 0; i < n; ++i) {
-        const uint64_t xi = word(x, i), s = xi + word(y, i);
-        const uint64_t c = s < xi;
-        x.w[i] = s + carry;
-        carry = c | (x.w[i] < s);
-    }
-    x.size = n;
-    trim(x);
-}
-
-void subtract(Big &x, const Big &y) noexcept // x -= y, x >= y
-{
-    uint64_t borrow = 0;
-    for (int i = 0; i < x.size; ++i) {
-        const uint64_t yi = word(y, i), d = x.w[i] - yi;
-        const uint64_t b = x.w[i] < yi;
-        x.w[i] = d - borrow;
-        borrow = b | (d < borrow);
-    }
-    trim(x);
 }
 
 void add_small(Big &x, uint64_t y) noexcept
@@ -116,15 +69,6 @@ uint64_t bits_from(const Big &x, int low) noexcept
     return v;
 }
 
-void shift_left(Big &x, int n) noexcept // the result must fit
-{
-    const int at = n / 64, bit = n % 64, size = x.size + at + 1;
-    for (int i = size - 1; i >= 0; --i)
-        x.w[i] = bit != 0 ? word(x, i - at) << bit | word(x, i - at - 1) >> (64 - bit) : word(x, i - at);
-    x.size = size;
-    trim(x);
-}
-
 void shift_right(Big &x, int n) noexcept // truncating
 {
     const int size = x.size - n / 64;
@@ -132,12 +76,6 @@ void shift_right(Big &x, int n) noexcept // truncating
         x.w[i] = bits_from(x, 64 * i + n);
     x.size = size > 0 ? size : 0;
     trim(x);
-}
-
-// The index of the leading bit; x != 0.
-int top_bit(const Big &x) noexcept
-{
-    return 64 * (x.size - 1) + 63 - leading_zeros(x.w[x.size - 1]);
 }
 
 // Whether any bit of x below bit n is set.
@@ -149,19 +87,6 @@ bool any_below(const Big &x, int n) noexcept
             return true;
     }
     return false;
-}
-
-void multiply(Big &x, uint64_t c) noexcept // the result must fit
-{
-    uint64_t carry = 0;
-    for (int i = 0; i < x.size; ++i) {
-        const U128 p = product(x.w[i], c);
-        const uint64_t lo = p.lo + carry;
-        carry = p.hi + (lo < carry);
-        x.w[i] = lo;
-    }
-    x.w[x.size++] = carry;
-    trim(x);
 }
 
 void multiply(const Big &x, const Big &y, Big &out) noexcept
@@ -192,37 +117,6 @@ void divide(Big &x, uint32_t d) noexcept // truncating
         x.w[i] = qh << 32 | ql;
     }
     trim(x);
-}
-
-// m * 2^shift, shift >= 0.
-void place(Big &x, uint64_t m, int shift) noexcept
-{
-    set(x, m);
-    shift_left(x, shift);
-}
-
-// |x - y| for finite doubles, in units of 2^unit, which divides both.
-void wide_difference(double x, double y, int unit, Big &d) noexcept
-{
-    const uint64_t bx = bits_of(x), by = bits_of(y);
-    const Unpacked ux = unpack(bx), uy = unpack(by);
-    Big other;
-    place(d, ux.m, ux.e - unit);
-    place(other, uy.m, uy.e - unit);
-    if ((bx >> 63) != (by >> 63)) {
-        add(d, other);
-    } else if (compare(d, other) >= 0) {
-        subtract(d, other);
-    } else {
-        subtract(other, d);
-        d = other;
-    }
-}
-
-int exponent(double x) noexcept
-{
-    const Unpacked u = unpack(bits_of(x));
-    return u.m == 0 ? 1024 : u.e;
 }
 
 // sum_j sigma^j / (2j + 1) in fixed point of 64 * words fraction bits, for
@@ -289,7 +183,8 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
 
     // k from the leading 32 bits of each: a / b against sqrt(2) by squares.
     const int tn = top_bit(n), td = top_bit(d);
-    const uint64_t a = bits_from(n, tn - 31), b = bits_from(d, td - 31);
+    const uint64_t a = tn >= 31 ? bits_from(n, tn - 31) : n.w[0] << (31 - tn);
+    const uint64_t b = td >= 31 ? bits_from(d, td - 31) : d.w[0] << (31 - td);
     int k = tn - td;
     if ((a * a) >> 1 > b * b)
         ++k;

@@ -157,6 +157,19 @@ void check(Exact &exact, const Case &c, bool slow_too, Tally &tally)
                 if (p.flags != vqr::undecided) {
                     ++tally.plain;
                     compare(given ? "plain, with the complement" : "plain, without", {p.value, raised});
+#if VQR_MXCSR
+                    // Nothing on its way is subnormal: flushing changes nothing.
+                    const unsigned csr = vqr::get_csr();
+                    vqr::set_csr((csr & ~0x3fu) | 0x8040);
+                    const vqr::Rounded f =
+                        given ? vqr::log_quotient_plain<vqr::baseline_fma>(c.u, c.v, c.s, c.t, c.w, c.y,
+                                                                           negated)
+                              : vqr::log_quotient_plain<vqr::baseline_fma>(c.u, c.v, c.s, c.t, negated);
+                    const int flushed_raised = static_cast<int>(vqr::get_csr()) & vqr::all_flags;
+                    vqr::set_csr(csr);
+                    compare("plain, flushing subnormals",
+                            {f.flags == vqr::undecided ? 0.0 : f.value, flushed_raised});
+#endif
                 }
                 if (!c.given)
                     break;
@@ -350,12 +363,11 @@ Case random_case(std::mt19937_64 &random, long i)
         const double unit = std::uniform_real_distribution<double>(0, 1)(random);
         double x = a + (b - a) * unit;
         const uint64_t step = random() % 2000 + 1;
-        if (kind == 2) // near b
-            x = vqr::double_of(vqr::bits_of(b) +
-                               (b > a ? -1 : 1) * static_cast<int64_t>(step) * (b > 0 ? 1 : -1));
-        if (kind == 3) // near a
-            x = vqr::double_of(vqr::bits_of(a) +
-                               (b > a ? 1 : -1) * static_cast<int64_t>(step) * (a > 0 ? 1 : -1));
+        // Near b or a, step doubles toward the other bound.
+        const double end = kind == 2 ? b : a;
+        const bool larger = (kind == 2) != (b > a);
+        if (kind == 2 || kind == 3)
+            x = vqr::double_of(larger == (end > 0) ? vqr::bits_of(end) + step : vqr::bits_of(end) - step);
         if (!(a < b ? a < x && x < b : b < x && x < a))
             continue;
         return kind % 2 == 0 ? P(x, a, b) : Q(x, a, b);
