@@ -12,12 +12,18 @@ template <class F> struct ArrayForm {
     }
 };
 
-// The log-space functions, element by element.
+// The log-space functions, element by element: each element's arithmetic
+// stays inside its own call's look at the flags (the compiler would hoist
+// the bounds' differences out of the loop, raising what no element does).
 template <class F> struct ElementWise {
     static VQR_KERNEL void run(const double *x, size_t n, double a, double b, double *out) noexcept
     {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = F::template eval<baseline_fma>(x[i], a, b);
+        for (size_t i = 0; i < n; ++i) {
+            double ai = a, bi = b;
+            keep(ai);
+            keep(bi);
+            out[i] = F::template eval<baseline_fma>(x[i], ai, bi);
+        }
     }
 };
 template <bool lower> struct ArrayForm<LogCdf<lower>> : ElementWise<LogCdf<lower>> {

@@ -68,8 +68,10 @@ template <Fma fma> VQR_KERNEL Rounded logpdf(double x, double a, double b) noexc
         return {minus_infinity, FE_DIVBYZERO};
     if (lo == hi)
         return {plus_infinity, FE_DIVBYZERO};
+    // An exact 0 (a width of 1) is +0; a tiny one rounded to zero keeps its
+    // sign.
     const Rounded r = log_quotient<fma>(hi, lo, 1, 0, true);
-    return {r.value == 0 ? 0.0 : r.value, r.flags};
+    return {r.value == 0 && !(r.flags & FE_INEXACT) ? 0.0 : r.value, r.flags};
 }
 
 struct LogPdf {
