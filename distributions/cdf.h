@@ -369,22 +369,23 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 // whatever the environment: where it flushes subnormals or traps, the
 // arithmetic runs in a plain one and the flags due are raised in the
 // caller's; elsewhere the flags that the steps raised are put right.
-template <class F, Fma fma> VQR_KERNEL double correctly_rounded(double x, double a, double b) noexcept
+template <class F, Fma fma, class... Args>
+VQR_KERNEL double correctly_rounded(double x, Args... rest) noexcept
 {
-    const Rounded plain = F::template plain<fma>(x, a, b);
+    const Rounded plain = F::template plain<fma>(x, rest...);
     if (__builtin_expect(plain.flags != undecided, 1))
         return plain.value;
     const Environment caller = Environment::read();
     if (__builtin_expect(!caller.plain(), 0)) {
         Held scope(caller);
         keep(x);
-        Rounded r = F::template rounded<fma>(x, a, b);
+        Rounded r = F::template rounded<fma>(x, rest...);
         keep(r.value);
         scope.restore_and_raise(r.flags & all_flags);
         return r.value;
     }
     keep(x);
-    Rounded r = F::template rounded<fma>(x, a, b);
+    Rounded r = F::template rounded<fma>(x, rest...);
     keep(r.value);
     if (!(r.flags & as_raised))
         settle_flags(caller.flags() | r.flags);

@@ -111,7 +111,7 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
 #define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
     extern "C" VQR_EXPORT double vqr_##name(double a, double b) noexcept                                     \
     {                                                                                                        \
-        return kernels::moment<kernels::kernel, kernels::baseline_fma>(a, b);                                \
+        return kernels::correctly_rounded<kernels::kernel, kernels::baseline_fma>(a, b);                     \
     }
 
 #endif

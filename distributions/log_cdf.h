@@ -107,7 +107,7 @@ template <Fma fma> VQR_KERNEL Rounded entropy(double a, double b) noexcept
     return log_quotient<fma>(hi, lo, 1, 0, false);
 }
 
-// As moments.h's moment() takes the functions of the bounds.
+// As correctly_rounded (cdf.h) takes the functions of the bounds.
 struct Entropy {
     template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
     {
@@ -118,7 +118,7 @@ struct Entropy {
         const double lo = a < b ? a : b, hi = a < b ? b : a;
         return log_quotient_plain<fma>(hi, lo, 1, 0, false);
     }
-    template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode) noexcept
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b) noexcept
     {
         return entropy<fma>(a, b);
     }

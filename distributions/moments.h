@@ -20,7 +20,7 @@
 // the environment (mean_plain, variance_plain, sd_plain); the others run
 // in the caller's mode, given, in an environment that neither flushes nor
 // traps, and say which flags are due, as_raised where their steps raised
-// exactly those. moment() puts the two together, as correctly_rounded
+// exactly those. correctly_rounded (cdf.h) puts the two together, as it
 // does for the CDFs.
 #ifndef VQR_DISTRIBUTIONS_MOMENTS_H
 #define VQR_DISTRIBUTIONS_MOMENTS_H
@@ -276,7 +276,7 @@ template <Fma fma> VQR_KERNEL Rounded sd(double a, double b) noexcept
 // What correctly_rounded (cdf.h) takes, for functions of the bounds alone.
 struct Mean {
     template <Fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept { return mean_plain(a, b); }
-    template <Fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode) noexcept { return mean(a, b); }
+    template <Fma> static VQR_KERNEL Rounded rounded(double a, double b) noexcept { return mean(a, b); }
 };
 
 struct Variance {
@@ -284,9 +284,9 @@ struct Variance {
     {
         return variance_plain<fma>(a, b);
     }
-    template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode mode) noexcept
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b) noexcept
     {
-        return variance<fma>(a, b, mode);
+        return variance<fma>(a, b);
     }
 };
 
@@ -295,36 +295,11 @@ struct Sd {
     {
         return sd_plain<fma>(a, b);
     }
-    template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b, Mode mode) noexcept
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b) noexcept
     {
-        return sd<fma>(a, b, mode);
+        return sd<fma>(a, b);
     }
 };
-
-// A moment with exactly the flags that rounding it once raises, whatever
-// the environment, as correctly_rounded does it for the CDFs.
-template <class F, Fma fma> VQR_KERNEL double moment(double a, double b) noexcept
-{
-    const Rounded plain = F::template plain<fma>(a, b);
-    if (__builtin_expect(plain.flags != undecided, 1))
-        return plain.value;
-    const Environment caller = Environment::read();
-    const Mode mode = rounding_mode();
-    if (__builtin_expect(!caller.plain(), 0)) {
-        Held scope(caller);
-        keep(a);
-        Rounded r = F::template rounded<fma>(a, b, mode);
-        keep(r.value);
-        scope.restore_and_raise(r.flags & all_flags);
-        return r.value;
-    }
-    keep(a);
-    Rounded r = F::template rounded<fma>(a, b, mode);
-    keep(r.value);
-    if (!(r.flags & as_raised))
-        settle_flags(caller.flags() | r.flags);
-    return r.value;
-}
 
 } // namespace vqr
 

@@ -17,7 +17,7 @@ extern "C" vqr_scalar *const VQR_TABLE(scalar)[vqr_function_count] = {VQR_FUNCTI
 #define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
     extern "C" double VQR_ENTRY(name)(double a, double b) noexcept                                           \
     {                                                                                                        \
-        return kernels::moment<kernels::kernel, kernels::baseline_fma>(a, b);                                \
+        return kernels::correctly_rounded<kernels::kernel, kernels::baseline_fma>(a, b);                     \
     }
 VQR_STATISTICS(VQR_STATISTIC)
 

@@ -144,11 +144,11 @@ double call(Function f, double a, double b)
     using namespace vqr;
     switch (f) {
     case mean:
-        return moment<Mean, baseline_fma>(a, b);
+        return correctly_rounded<Mean, baseline_fma>(a, b);
     case variance:
-        return moment<Variance, baseline_fma>(a, b);
+        return correctly_rounded<Variance, baseline_fma>(a, b);
     default:
-        return moment<Sd, baseline_fma>(a, b);
+        return correctly_rounded<Sd, baseline_fma>(a, b);
     }
 }
 
