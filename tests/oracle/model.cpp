@@ -69,6 +69,20 @@ Result value(double d)
 
 const Result any_nan = {0, true};
 
+// q, rounded to 53 bits with an unbounded exponent (ternary), as binary64:
+// its exponent range applied, gradual underflow rounding once.
+Result as_binary64(mpfr_ptr q, int ternary, mpfr_rnd_t r)
+{
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    ternary = mpfr_check_range(q, ternary, r);
+    mpfr_subnormalize(q, ternary, r);
+    const Result result = value(mpfr_get_d(q, MPFR_RNDN));
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    return result;
+}
+
 bool nan_or_infinite(double d)
 {
     return d != d || d - d != 0;
@@ -91,12 +105,7 @@ Result quotient(double u, double v, double s, double t, mpfr_rnd_t r)
     mpfr_init2(q, 53);
     mpfr_sub(n, x[0], x[1], MPFR_RNDN);
     mpfr_sub(d, x[2], x[3], MPFR_RNDN);
-    int ternary = mpfr_div(q, n, d, r);
-    mpfr_set_emin(-1073);
-    mpfr_set_emax(1024);
-    ternary = mpfr_check_range(q, ternary, r);
-    mpfr_subnormalize(q, ternary, r);
-    const Result result = value(mpfr_get_d(q, MPFR_RNDN));
+    const Result result = as_binary64(q, mpfr_div(q, n, d, r), r);
     for (mpfr_t &m : x)
         mpfr_clear(m);
     mpfr_clears(n, d, q, static_cast<mpfr_ptr>(nullptr));
@@ -183,13 +192,7 @@ Result log_quotient(double u, double v, double s, double t, bool negated, mpfr_r
             mpfr_clear(z);
         }
         mpfr_clear(c);
-        mpfr_set_emin(-1073);
-        mpfr_set_emax(1024);
-        ternary = mpfr_check_range(q, ternary, r);
-        mpfr_subnormalize(q, ternary, r);
-        result = value(mpfr_get_d(q, MPFR_RNDN));
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
+        result = as_binary64(q, ternary, r);
     }
     for (mpfr_t &m : x)
         mpfr_clear(m);
@@ -268,14 +271,7 @@ Result rounded(mpfr_ptr exact, mpfr_rnd_t r, int (*step)(mpfr_ptr, mpfr_srcptr, 
 {
     mpfr_t q;
     mpfr_init2(q, 53);
-    int ternary = step(q, exact, by, r);
-    mpfr_set_emin(-1073);
-    mpfr_set_emax(1024);
-    ternary = mpfr_check_range(q, ternary, r);
-    mpfr_subnormalize(q, ternary, r);
-    const Result result = value(mpfr_get_d(q, MPFR_RNDN));
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
+    const Result result = as_binary64(q, step(q, exact, by, r), r);
     mpfr_clear(q);
     return result;
 }
