@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Python package, built by CMake: the library and the extension
 vqr._ufuncs, with the library beside the extension, which finds it by its
 run path ($ORIGIN). Needs cmake and a C++17 compiler on PATH, and numpy's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up a Debian or Ubuntu machine, as root, from a bare one.
 #
 #   bash setup.sh         the packages a C user needs, then builds the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Instructions per element under callgrind, which counts instructions, not
 # time, and so gives the same figures on a busy machine. Valgrind reports no
 # AVX-512, so the array forms run their AVX2 code here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A driver for callgrind: runs one of the loops below over n elements, so
 // that --toggle-collect=vqr_count_<what> counts exactly that loop and what
 // it calls: each function's scalar calls (<what> its command) and its array

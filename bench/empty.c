@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor of a call through a shared library: same signature, no work. */
 #if defined(_WIN32)
 #define EXPORT __declspec(dllexport)

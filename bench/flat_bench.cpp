@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time per element of the flat quantiles, CDFs and density, their floors
 // and their peers, and of the moments' kernels against their naive
 // formulas, for n = 4096 (in cache) and n = 2^22 (in memory).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How often Boost.Math and R's standalone mathlib give a correctly rounded
 // log CDF, log survival function, log density, entropy, mean and variance
 // of the flat distribution, on the data of bench/peers.py (SciPy's side):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """SciPy's log CDF, log survival function, log density, entropy, mean and
 variance of the flat distribution against vqr's, which the oracle holds to
 MPFR: the results that differ, the largest error in ulps, and the

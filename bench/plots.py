@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The README's figures as SVG: the quantiles' error distribution from the
 accuracy run's histogram, and the speed against the floors and the peers
 from the benchmark's JSON.

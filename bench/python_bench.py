@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """vqr's ufuncs against scipy.stats.uniform and numpy's own expressions, per
 element at n = 10^3 and 10^6, the sampler against numpy's uniform draws,
 and SciPy's accuracy beside vqr's.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Ratios of the benchmark results against their targets.
 
     vqr-bench --benchmark_repetitions=5 --benchmark_out=bench.json

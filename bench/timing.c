@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Time per element of the library's functions against their floors, in
  * plain C, for the platforms where Google Benchmark does not build (musl,
  * Windows under wine): the quantiles on probabilities, the others on x

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """vqr-flat streaming from a file: nanoseconds per line, best of five runs,
 for each function, printing shortest decimals and C hexadecimal.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The builds of vqr's functions (distributions/builds.h): the same sources
 # compiled once per instruction set that the library carries, each with
 # the flags below added to the target's own and to the floating-point

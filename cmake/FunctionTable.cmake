@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The entries of the header's macro NAME, each matching the regular
 # expression ENTRY, into OUT in the caller's scope. An entry that does not
 # read as FORM is an error.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 include(CMakePackageConfigHelpers)
 
 set(VQR_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/vqr")

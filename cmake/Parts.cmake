@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The optional parts of the build and the test suite. Each is on where what
 # it needs is found; otherwise vqr_left_out() records it with the Debian
 # packages that bring it, and the summary at the end of configure lists

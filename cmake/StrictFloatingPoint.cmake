@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The floating-point contract of vqr's own code.
 #
 # Results are defined bit for bit by IEEE 754 double arithmetic in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One build of the array forms (builds.h): each kernel over the vector
 // helpers of the instruction set this build is compiled for (simd.h).
 #include "build.h"

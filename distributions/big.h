@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Natural numbers of a few thousand bits, for the code that rounds in
 // integers (exact_quotient.cpp, moments_exact.cpp): every finite double is
 // an integer multiple of 2^-1074 below 2^1024, so differences of doubles in

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A double's bit pattern, and back; its fields, for the code that rounds in
 // integers (the own fma and the exact quotient).
 #ifndef VQR_DISTRIBUTIONS_BINARY64_H

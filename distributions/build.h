@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What a build's sources share (builds.h): the kernels, at internal
 // linkage. Each build compiles them for its own instruction set, so that a
 // copy of an inline function that one build's object holds out of line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The builds this library carries, and the choice among them.
 #include "builds.h"
 

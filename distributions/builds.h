@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The builds of the public functions, one per instruction set the library
    carries: each is scalar_build.cpp and array_build.cpp compiled with the
    flags that cmake/Builds.cmake gives it. A build B defines vqr_B_NAME and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The arithmetic of the flat CDFs and density: (x - a) / (b - a),
 // (b - x) / (b - a) and 1 / |b - a|, each rounded once from its exact value.
 //

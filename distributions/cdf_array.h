@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The array forms of the CDFs and the density: each element as the scalar
 // function gives it, with the union of the scalar calls' flags.
 #ifndef VQR_DISTRIBUTIONS_CDF_ARRAY_H

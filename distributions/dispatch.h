@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Run-time choice of instruction set, made once (see platform.h for where).
 //
 // Each exported function has a build for each instruction set the library

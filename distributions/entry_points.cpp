@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported functions, each bound to the build that the processor runs
 // (builds.h, dispatch.h): by the loader where it has GNU ifuncs, else by
 // the first call.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The caller's floating-point environment, as far as it reaches into the
 // library: the rounding mode, the exception flags, and the controls that
 // would change results or stop a computation halfway (flush-to-zero and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every finite double is an integer multiple of 2^-1074, below 2^1024: as
 // integers in units of the smallest operand's last place (2^-1074 at the
 // least), differences of doubles fit 2151 bits, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // (u - v) / (s - t) for finite doubles, rounded once in the caller's
 // rounding mode, by integer arithmetic on the exact differences: the slow
 // path for the quotients that floating-point arithmetic cannot round

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Marks a definition as part of the shared library's interface. Everything
 // else is compiled with hidden visibility, and a static build exports nothing.
 #ifndef VQR_DISTRIBUTIONS_EXPORT_H

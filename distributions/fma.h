@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #ifndef VQR_DISTRIBUTIONS_FMA_H
 #define VQR_DISTRIBUTIONS_FMA_H
 

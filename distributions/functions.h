@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's public functions, once. Everything else that enumerates
    them (the entry points, the tool's commands, the tests' tables, the
    replay and fuzz drivers, the Python ufuncs, the benchmarks) is made from

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // log(N / D) for a positive quotient of exact differences N = u - v and
 // D = s - t of finite doubles, rounded once in a given mode, or its
 // negation, with the exception flags that rounding raises (Rounded): the

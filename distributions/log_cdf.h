@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The flat distribution in log space: log P, log Q, the log of the density
 // and the entropy, each the exact value rounded once (log.h), with the
 // flags of that rounding. Where P or Q is exactly 0 (x at or beyond its

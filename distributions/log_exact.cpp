@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // N = |u - v| and D = |s - t| as integers in units of the smallest
 // operand's last place (below 2^2100), and k with N / (D 2^k) in about
 // [sqrt(1/2), sqrt(2)] (from the leading bits). With N' / D' that

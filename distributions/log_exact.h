@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // log((u - v) / (s - t)) for finite doubles, the quotient positive, negated
 // where asked, rounded once in the mode: by integer arithmetic on the exact
 // differences, for the cases the floating-point path (log.h) cannot round.

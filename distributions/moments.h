@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The moments of the flat distribution on [a, b] (or [b, a]): the mean
 // (a + b) / 2, the variance (b - a)^2 / 12 and the standard deviation
 // |b - a| / sqrt(12), each rounded once from its exact value, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // With D = |b - a| in units of 2^u, u the smaller operand's last place
 // (D below 2^2099, big.h), the variance is x = D^2 2^(2u) / 12 and the
 // standard deviation its square root. A candidate c = m 2^e is compared

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The variance (b - a)^2 / 12 and the standard deviation |b - a| / sqrt(12)
 // of the flat distribution, for finite bounds, rounded once in the given
 // mode by integer arithmetic on the exact width: the slow path of

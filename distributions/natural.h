@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Natural numbers of a few thousand bits, for the code that rounds in
 // integers (the exact quotient and logarithm): words w[0, size) of
 // Natural<W>, little-endian; the words from size on are zero and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x * y + z with one rounding, from integer arithmetic.
 //
 // The exact product of the two 53-bit significands has 106 bits; it and

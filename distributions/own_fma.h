@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The library's own fused multiply-add, for processors without the
 // instruction: x * y + z rounded once, in the caller's rounding mode, as
 // IEEE 754 fusedMultiplyAdd gives it (gradual underflow, overflow, signed

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the library needs to know about the processor, the compiler and the
 // loader, said once:
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The arithmetic of the flat quantiles, shared by the scalar and the array
 // entry points so that both give the same bits.
 #ifndef VQR_DISTRIBUTIONS_QUANTILE_H

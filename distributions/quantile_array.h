@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The array entry points: x[i] gets the bits the scalar function gives for
 // p[i], and the call raises the flags that the scalar calls would. The
 // loops compute the interior value for every element and then select the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CDFs' rare paths (rare_paths.h), for the build this is compiled in.
 #include "build.h"
 

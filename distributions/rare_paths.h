@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The CDFs' rare paths, out of line: the exact sign of a residual, and the
 // rounding of a quotient that lies within a hair of a rounding boundary
 // (cdf.h). rare_paths.cpp defines them in each build with scalar forms, or

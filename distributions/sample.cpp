@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact draws from the flat distribution: the double at or below a real X
 // uniform on [lo, hi), X made from the caller's 64-bit words. Integer
 // arithmetic, and conversions of integers that doubles hold exactly: the

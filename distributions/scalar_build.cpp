@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One build of the scalar functions and the functions of the bounds
 // (builds.h), with the fused
 // multiply-add of the instruction set it is compiled for: the processor's

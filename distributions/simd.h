@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The vector helpers for this translation unit's instruction set, as its
 // compile options give it (simd/*.h, each with the same interface: a
 // vector of doubles V and its width, a lane mask M, loads and stores,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The exact 128-bit product of two 64-bit words, for the code that rounds
 // in integers.
 #ifndef VQR_DISTRIBUTIONS_WIDE_MULTIPLY_H

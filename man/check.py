@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The manual pages: mandoc's lint finds nothing, every exported function
 has a page or a link, and the tool's page says what its --help says (the
 same commands and options) and shows examples that the tool bears out."""

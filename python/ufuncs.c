@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's functions as numpy ufuncs over float64: each element is
    what the C function returns, and where a and b are the same for a whole
    contiguous inner loop, the loop is the C array form. The samplers draw

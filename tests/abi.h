@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the calling convention does to a returned double. C and C++.
 #ifndef VQR_TESTS_ABI_H
 #define VQR_TESTS_ABI_H

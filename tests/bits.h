@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Doubles as bit patterns, for exact comparison. C and C++.
 #ifndef VQR_TESTS_BITS_H
 #define VQR_TESTS_BITS_H

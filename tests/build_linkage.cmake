@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Each build's objects define at external linkage only its entries and its
 # tables (distributions/builds.h): anything else that one holds, an inline
 # function kept out of line, say, could stand in at link time for the same

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Each build the library carries, called directly (builds.h), gives the
  * bits that the exported function gives and raises the same flags, scalar

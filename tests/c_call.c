@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library called from C, through the C header alone. */
 #include <vqr/flat.h>
 

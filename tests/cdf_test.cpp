@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-exact checks of the flat CDFs and density in all four rounding modes,
 // and of the exception flags they raise: exactly those of the exact value
 // rounded once. Each expected value is the exact quotient rounded once in

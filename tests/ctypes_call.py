@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The shared library called from Python through ctypes."""
 
 import ctypes

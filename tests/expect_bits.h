@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the GoogleTest tables share: expected bits per rounding mode, a
 // rounding mode set for a scope, and a bit-for-bit comparison that shows
 // both sides in hex.

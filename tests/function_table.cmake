@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The table of the public functions (distributions/functions.h) against the
 # version script and the public header: every function and its array form
 # exported under the table's version, and nothing else exported; each

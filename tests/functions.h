@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every public function, in its scalar and its array form, for the tests
    that run them all: the library's table in C. name is the short name (the
    tool's command); quantile, whether the first argument is a probability;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The library's table of its public functions, VQR_FUNCTIONS,
 VQR_SAMPLERS and VQR_STATISTICS in distributions/functions.h, read from
 Python: FUNCTIONS holds one Function per entry of the first, SAMPLERS one

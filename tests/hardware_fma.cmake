@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The builds compute with the processor's fused multiply-add instruction
 # and call no fma routine. Run with -DOBJDUMP= -DLIBRARY=, -DFUSED=, the
 # builds every function of which must hold a fused multiply-add, -DPACKED=,

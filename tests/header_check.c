@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Compiled as every C and C++ standard, with warnings as errors. */
 #include <vqr/flat.h>
 #include <vqr/flat.h> /* the include guard holds */

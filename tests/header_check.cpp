@@ -1,1 +1,2 @@
+// SPDX-License-Identifier: MIT
 #include "header_check.c"

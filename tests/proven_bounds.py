@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The proven error bounds, stated alike wherever they are stated: the
 header, the quantiles' manual page, docs/accuracy.md and the README each
 hold the sentences below, and docs/accuracy.md the whole table, all

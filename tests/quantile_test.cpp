@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-exact checks of the flat quantiles in all four rounding modes.
 //
 // Every expected value was worked out by hand or in exact rational

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The four rounding modes, in the order that the tests, the oracle's model
 // and its vectors all list them. C and C++.
 #ifndef VQR_TESTS_ROUNDING_H

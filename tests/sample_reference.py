@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The library's draws from the flat distribution, as docs/sampling.md
 defines them, in exact rational arithmetic: an independent model of
 vqr_sample_flat that shares no code with it.
@@ -116,7 +117,8 @@ def cases(count, seed):
 
 
 def vectors(out, count=400, seed=2027):
-    out.write("/* Draws of the model in tests/sample_reference.py: bounds, a stream (fill words of\n"
+    out.write("/* SPDX-License-Identifier: MIT */\n"
+              "/* Draws of the model in tests/sample_reference.py: bounds, a stream (fill words of\n"
               "   fill, then SplitMix64 from seed), eight successive draws and the words they read.\n"
               "   python3 tests/sample_reference.py > tests/sample_vectors.h */\n"
               "// clang-format off\n")

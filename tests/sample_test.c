@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The sampler: the model's draws bit for bit (tests/sample_vectors.h, from
    tests/sample_reference.py), the array form as a run of scalar calls, and
    chi-square tests against the exact probabilities of intervals of few

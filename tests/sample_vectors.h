@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Draws of the model in tests/sample_reference.py: bounds, a stream (fill words of
    fill, then SplitMix64 from seed), eight successive draws and the words they read.
    python3 tests/sample_reference.py > tests/sample_vectors.h */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shared library's binary interface: it exports exactly the public
 # functions (on ELF, each with a symbol version), and needs no C++ or
 # compiler runtime. An ELF library also

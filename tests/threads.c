@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Threads in rounding modes of their own, which make their first calls at
    once and then call every function, scalar and array, over and over: each
    gets the bits that one thread alone gets in its mode, and keeps its mode. */

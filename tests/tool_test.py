@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Behaviour of the vqr-flat command-line tool on good and bad input.
 
 usage: tool_test.py [EMULATOR...] VQR_FLAT

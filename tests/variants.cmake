@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The whole suite again in builds of other kinds, each in its own build tree
 # under this one: the results must not depend on the optimizer, fast-math
 # flags, how the library links, the compiler, or the processor. The cross

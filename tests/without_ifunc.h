@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Put ahead of every source (-include) by a build that makes the choice of
 // instruction set at the first call, as where the loader has no ifuncs.
 #include "../distributions/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vqr-flat: functions of the flat distribution from the command line.
 
 #include <vqr/flat.h>

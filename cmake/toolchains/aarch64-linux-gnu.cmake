@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit Arm, under qemu-user.
 set(vqr_triple aarch64-linux-gnu)
 set(vqr_qemu qemu-aarch64)

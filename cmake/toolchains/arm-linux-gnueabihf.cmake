@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit Arm, hard-float (Debian's armhf: ARMv7 with VFPv3-D16, which has no
 # fused multiply-add), under qemu-user. VQR_QEMU_CPU picks the emulated
 # processor: cortex-a7 has VFPv4 and its vfma.f64, cortex-a9 has not, so

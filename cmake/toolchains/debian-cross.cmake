@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the cross toolchain files: Debian's cross compilers
 # (g++-<triple>), the target's C library under /usr/<triple>, and qemu-user
 # to run the test programs, so that ctest runs the same suite as on the host.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86. An x86-64 kernel runs its programs natively, through the
 # target's own loader; qemu-user stands in where the kernel cannot.
 set(vqr_triple i686-linux-gnu)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit big-endian PowerPC, the primary target, under qemu-user.
 set(vqr_triple powerpc-linux-gnu)
 set(vqr_qemu qemu-ppc)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit RISC-V (RV64GC), under qemu-user.
 set(vqr_triple riscv64-linux-gnu)
 set(vqr_qemu qemu-riscv64)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit big-endian IBM Z, under qemu-user.
 set(vqr_triple s390x-linux-gnu)
 set(vqr_qemu qemu-s390x)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # x86-64 Linux with musl instead of the GNU C library: Debian's musl-tools
 # and musl-dev. C and C++ both build with musl-gcc, the gcc driver set up
 # for musl's headers, start files and loader: it compiles C++ too, without

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # x86-64 under qemu-user, posing as a processor with fewer features than the
 # build machine, so that each of the library's run-time choices is taken:
 # VQR_QEMU_CPU=max has AVX2 and FMA but no AVX-512, qemu64 is the baseline.

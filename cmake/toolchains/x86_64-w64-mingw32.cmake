@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit Windows, with Debian's mingw-w64 cross compilers (the posix thread
 # model, which GoogleTest needs), and the test programs run under wine.
 #

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Four doubles a vector: AVX2 with FMA. Masks are vectors of all-ones or
 // all-zeros lanes.
 #ifndef VQR_DISTRIBUTIONS_SIMD_AVX2_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Eight doubles a vector: AVX-512F. Masks are mask registers. The _rn
 // operations round to nearest by their own encoding ({rn-sae}), whatever
 // MXCSR says, and raise nothing.

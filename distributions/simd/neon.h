@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Two doubles a vector: AArch64 Advanced SIMD.
 #ifndef VQR_DISTRIBUTIONS_SIMD_NEON_H
 #define VQR_DISTRIBUTIONS_SIMD_NEON_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A fixed number of doubles, as GCC's and Clang's generic vectors (which
 // they compile to the target's vector instructions, or lane by lane where
 // it has none) or else a plain array, each operation a loop. Masks are

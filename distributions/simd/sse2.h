@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Two doubles a vector: SSE2, with the FMA instructions where the build
 // has them and the library's own fma lane by lane where not.
 #ifndef VQR_DISTRIBUTIONS_SIMD_SSE2_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Two doubles a vector: POWER VSX (the ppc64le baseline, POWER8).
 #ifndef VQR_DISTRIBUTIONS_SIMD_VSX_H
 #define VQR_DISTRIBUTIONS_SIMD_VSX_H

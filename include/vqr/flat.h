@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * vqr: the flat, or continuous uniform, distribution on the interval with
  * ends a and b: its quantile functions (inverse CDFs), CDFs and density.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """pip install and pip wheel from a copy of the sources, with no package
 index and no build isolation (Debian's pip, setuptools and wheel), then the
 package imported from where pip put it, in a fresh interpreter with no

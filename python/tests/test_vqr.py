@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed package against the installed C library (through ctypes):
 bit for bit, through both inner loops (a and b fixed, which takes the C
 array form, and a and b varying), with numpy's broadcasting, out=, where=,

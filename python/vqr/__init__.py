@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The flat (continuous uniform) distribution, exact to the bit: numpy ufuncs
 over the vqr library's quantiles, CDFs and density, and its exact sampler.
 

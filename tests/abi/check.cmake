@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Describe the library's symbols and the header's function types with abidw
 # and compare them with the baseline (or, with -DRECORD=ON, record them).
 set(flags --no-corpus-path --no-comp-dir-path --no-show-locs --no-elf-needed --drop-undefined-syms)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds and runs a C program against the installed library with nothing
 # but the compiler and what pkg-config says.
 # usage: pkg-config.sh PKG_CONFIG CC PKG_CONFIG_DIR SOURCE OUTPUT LIBRARY_TYPE

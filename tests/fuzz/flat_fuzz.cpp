@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any 25 bytes are three doubles and a rounding mode;
 // every function of the library's table must give its MPFR model's bits
 // (as (probability, a, b) the quantiles, as (x, a, b) the others).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures how far the library's results lie from the exact quantile, and
 // how often they step backwards as the probability grows.
 //

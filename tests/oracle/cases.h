@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Seeded, stratified inputs: a pair of bounds and a run of probabilities
 // that share it. Each draw picks a kind of bound pair and, for every
 // probability, a kind of probability, so that rare regions (near the

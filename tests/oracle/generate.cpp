@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes test vectors for the replay program: the inputs and, for each
 // function and rounding mode, the bits that the MPFR model gives.
 //

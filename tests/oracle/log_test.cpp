@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logarithm kernel (distributions/log.h) against MPFR, bit for bit and
 // flag for flag: log((u - v) / (s - t)) and its negation in all four
 // rounding modes, each set as the caller's, with the complement given and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The defined arithmetic, modelled with MPFR: each operation exact, then
 // rounded once to binary64 (53 bits, binary64's exponent range, gradual
 // underflow, overflow by the rounding mode). Shares no code with the library.

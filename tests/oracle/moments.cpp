@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The moments' kernels (distributions/moments.h) against MPFR: the bits of
 // each result and exactly the flags it raises, in all four rounding modes,
 // each case also with subnormals flushed where the processor can, on a

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Replays the oracle's vectors against the library, on whatever machine
 // this is built for, and compares every result bit for bit: each scalar
 // function, and its array form on every group of cases that share bounds.

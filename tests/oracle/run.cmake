@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # vqr-oracle | replay, failing if either side fails.
 set(seed)
 if(SEED)

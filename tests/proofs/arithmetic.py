@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The quantiles' arithmetic, written once: what the proofs encode, and what
 check_arithmetic.py holds against the library, bit for bit.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The error bounds the proofs establish, in ulps of max(|a|, |b|) in the
 binade [2^e, 2^(e+1)), each as (numerator, binary exponent): run.py holds
 every Gappa run to them, and they are what the header, the manual page and

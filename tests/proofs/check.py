@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Before any proof is trusted: the description in arithmetic.py against the
 library itself, bit for bit, on random inputs in all four rounding modes,
 and the integer encoding against the description."""

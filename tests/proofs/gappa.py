@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Gappa scripts for the quantiles' error to nearest (and in the directed
 modes), one per binade of max(|a|, |b|), from the steps in arithmetic.py.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Overflow to nearest, p in [2^-53, 1), as exact integer arithmetic (QF_LIA),
 one query per binade of p; floating-point queries stall there.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The fast proofs about the quantiles, rerun and held to their recorded
 verdicts; any change fails. See README.md for what each proves and the
 steps done by hand.
