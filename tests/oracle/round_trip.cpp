@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     }
     std::printf("seed %" PRIu64 ", %llu cases per pair, bounds and rounding mode\n\n", seed, count);
     std::printf(
-        "| pair | bounds | rounding | cases | F(F^-1(p)) != p | farthest (ulp(M) / |b - a|) | "
+        "| pair | bounds | rounding | cases | F(F^-1(p)) != p | farthest (ulp(M) / width) | "
         "F^-1(F(x)) != x | farthest (ulp of M) | overflows |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
 
