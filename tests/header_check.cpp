@@ -2,8 +2,9 @@
 // The C header as C++, and the C++ header: both compile under macros of
 // the program's that take the names their comments use (header_check.c),
 // and the C++ one under min and max macros (as <windows.h> defines them).
-// The standard headers come first: they are not ours to check.
-#if __cplusplus >= 201103L
+// The standard headers come first: they are not ours to check. (Where
+// there is no C++ standard library, only the C header is checked.)
+#if __cplusplus >= 201103L && defined(VQR_CHECK_FLAT_HPP)
 #include <cstdint>
 #include <ios>
 #include <istream>
@@ -14,7 +15,7 @@
 
 #include "header_check.c"
 
-#if __cplusplus >= 201103L
+#if __cplusplus >= 201103L && defined(VQR_CHECK_FLAT_HPP)
 // a() and b() are the distribution's members, as std's; min and max
 // its members too, so as function-like macros.
 #undef a
