@@ -39,7 +39,7 @@ endforeach()
 
 file(READ "${root}/include/vqr/flat.h" header)
 string(REGEX REPLACE "[ \t\r\n]+" " " header "${header}")
-string(REGEX MATCHALL "[a-z]+ vqr_[A-Za-z0-9_]+\\(" declared "${header}")
+string(REGEX MATCHALL "(double|void|long) vqr_[A-Za-z0-9_]+\\(" declared "${header}")
 list(TRANSFORM declared REPLACE "^[a-z]+ (.*)\\($" "\\1")
 
 set(wanted)
