@@ -129,11 +129,11 @@ double vqr_cdf_flat_Qinv(double, double, double) VQR_NOEXCEPT_;
  * Array forms, vqr_cdf_flat_Pinv_array(P, n, a, b, x) and
  * vqr_cdf_flat_Qinv_array(Q, n, a, b, x): x[i] = vqr_cdf_flat_Pinv(P[i],
  * a, b), or vqr_cdf_flat_Qinv(Q[i], a, b), for i < n, bit for bit
- * (returned bounds and NaNs included), in the caller's rounding mode. x may be the same
- * array as P (or Q); no other overlap is allowed. With n == 0 neither
- * pointer is read. The quantiles raise the exception flags of the
- * arithmetic above (none for a returned bound); an array form raises those
- * of its n scalar calls together, and nothing for n == 0.
+ * (returned bounds and NaNs included), in the caller's rounding mode. x
+ * may be the same array as P (or Q); no other overlap is allowed. With
+ * n == 0 neither pointer is read. The quantiles raise the exception flags
+ * of the arithmetic above (none for a returned bound); an array form
+ * raises those of its n scalar calls together, and nothing for n == 0.
  */
 void vqr_cdf_flat_Pinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 void vqr_cdf_flat_Qinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
@@ -177,8 +177,8 @@ double vqr_cdf_flat_Q(double, double, double) VQR_NOEXCEPT_;
  * Monotonicity: P and Q are monotone in x (correctly rounded values of
  * monotone functions), as are logP and logQ. The quantiles are not monotone
  * to the last bit: as P grows, Pinv may step back (and Qinv forward), by at
- * most 2E ulps of M (proven from E), in the cases measured by 1 ulp of M,
- * for about 0.07 % of adjacent probabilities to nearest and 0.1 % to 0.7 %
+ * most 2E ulps of M (proven from E) and in every case measured by 1 ulp of
+ * M, for about 0.07 % of adjacent probabilities to nearest and 0.1 % to 0.7 %
  * in the other modes (2026-12-31, docs/accuracy.md). A coupling that needs
  * the order kept to the bit should compare the probabilities.
  */
@@ -186,8 +186,8 @@ double vqr_cdf_flat_Q(double, double, double) VQR_NOEXCEPT_;
 /*
  * vqr_pdf_flat(x, a, b), the density: the correctly rounded 1 / |b - a|
  * for x between a and b, both included, and +0 elsewhere; for a == b, +inf
- * at a ("divide-by-zero") and 0 elsewhere. It overflows only where 1 / |b - a| does. NaN as for
- * vqr_cdf_flat_P.
+ * at a ("divide-by-zero") and 0 elsewhere. It overflows only where
+ * 1 / |b - a| does. NaN as for vqr_cdf_flat_P.
  *
  * These three raise exactly the exception flags of a correctly rounded
  * operation: "inexact" where the result is inexact, "underflow" where it is
@@ -208,9 +208,9 @@ double vqr_pdf_flat(double, double, double) VQR_NOEXCEPT_;
 /*
  * Array forms, NAME_array(x, n, a, b, out): out[i] = the scalar function
  * of x[i], a and b, for i < n, bit for bit, NaNs included. out may be the
- * same array as x; no other overlap is allowed. With n == 0 neither pointer is read. They raise the
- * union of the flags of their n scalar calls (nothing for n == 0), at the
- * end of the call.
+ * same array as x; no other overlap is allowed. With n == 0 neither
+ * pointer is read. They raise the union of the flags of their n scalar
+ * calls (nothing for n == 0), at the end of the call.
  */
 void vqr_cdf_flat_P_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 void vqr_cdf_flat_Q_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
@@ -241,13 +241,14 @@ void vqr_logpdf_flat_array(const double *, size_t, double, double, double *) VQR
 
 /*
  * Moments and the entropy, of (a, b), each the exact value rounded once
- * in the caller's rounding mode, with the flags of that rounding (as the CDFs raise them: "inexact" iff
- * inexact, "underflow" iff also below 2^-1022, "overflow" only for a
- * variance above DBL_MAX); a and b in either order. The width b - a is
- * exact, never rounded: none overflows for finite bounds but the variance
- * where (b - a)^2 / 12 exceeds DBL_MAX. A NaN argument or an infinite
- * bound gives NaN, as for the CDFs ("invalid" for a signalling NaN or an
- * infinite bound). a == b gives variance and standard deviation +0.
+ * in the caller's rounding mode, with the flags of that rounding (as the
+ * CDFs raise them: "inexact" iff inexact, "underflow" iff also below
+ * 2^-1022, "overflow" only for a variance above DBL_MAX); a and b in
+ * either order. The width b - a is exact, never rounded: none overflows
+ * for finite bounds but the variance where (b - a)^2 / 12 exceeds DBL_MAX.
+ * A NaN argument or an infinite bound gives NaN, as for the CDFs
+ * ("invalid" for a signalling NaN or an infinite bound). a == b gives
+ * variance and standard deviation +0.
  *   mean:     (a + b) / 2, which is also the median; never overflows. An
  *             exact zero is signed as the IEEE sum a + b: +0 for
  *             mean(-1, 1), -0 downward; -0 for mean(-0, -0).
