@@ -16,8 +16,8 @@
 #include "header_check.c"
 
 #if __cplusplus >= 201103L && defined(VQR_CHECK_FLAT_HPP)
-// a() and b() are the distribution's members, as std's; min and max
-// its members too, so as function-like macros.
+// a() and b() are the distribution's members, as std's are; min() and
+// max() too, which a program's function-like macros must not break.
 #undef a
 #undef b
 #define min(l, r) ((l) < (r) ? (l) : (r))
