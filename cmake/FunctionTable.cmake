@@ -26,14 +26,16 @@ function(_vqr_table_entries header name entry form out)
 endfunction()
 
 # vqr_function_table(<prefix>) reads the table of the public functions,
-# VQR_FUNCTIONS, VQR_SAMPLERS and VQR_STATISTICS in
+# VQR_FUNCTIONS, VQR_SAMPLERS, VQR_STATISTICS and VQR_QUERIES in
 # distributions/functions.h, into lists in the caller's scope, one element
 # per function in the table's order: <prefix>_NAMES, _COMMANDS, _ARGS and
 # _VERSIONS (the columns CMake has use for) of VQR_FUNCTIONS,
 # <prefix>_SAMPLER_NAMES and _SAMPLER_VERSIONS of VQR_SAMPLERS,
-# <prefix>_STATISTIC_NAMES and _STATISTIC_VERSIONS of VQR_STATISTICS, and
+# <prefix>_STATISTIC_NAMES and _STATISTIC_VERSIONS of VQR_STATISTICS,
+# <prefix>_QUERY_NAMES, _QUERY_TYPES and _QUERY_VERSIONS of VQR_QUERIES, and
 # <prefix>_SYMBOLS, each function's vqr_NAME and vqr_NAME_array (the
-# samplers' next, then the statistics' vqr_NAME alone). An entry that does not read is an error.
+# samplers' next, then the statistics' and the queries' vqr_NAME alone).
+# An entry that does not read is an error.
 # Works in script mode too (cmake -P).
 function(vqr_function_table prefix)
   set(header "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../distributions/functions.h")
@@ -49,8 +51,10 @@ function(vqr_function_table prefix)
   set(statistic "X\\( *(${id}), *(${id}), *[^,\"]+, *\"([^\"]*)\", *\"[^\"]*\" *\\)")
   _vqr_table_entries("${header}" VQR_STATISTICS "${statistic}"
     "X(NAME, COMMAND, KERNEL, \"VERSION\", \"SUMMARY\")" statistics)
+  set(query "X\\( *(${id}), *(${id}), *\"([^\"]*)\" *\\)")
+  _vqr_table_entries("${header}" VQR_QUERIES "${query}" "X(NAME, TYPE, \"VERSION\")" queries)
   foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
-                          STATISTIC_VERSIONS)
+                          STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS)
     set(${column})
   endforeach()
   foreach(e IN LISTS entries)
@@ -73,8 +77,15 @@ function(vqr_function_table prefix)
     list(APPEND STATISTIC_VERSIONS "${CMAKE_MATCH_3}")
     list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}")
   endforeach()
+  foreach(e IN LISTS queries)
+    string(REGEX MATCH "${query}" _ "${e}")
+    list(APPEND QUERY_NAMES "${CMAKE_MATCH_1}")
+    list(APPEND QUERY_TYPES "${CMAKE_MATCH_2}")
+    list(APPEND QUERY_VERSIONS "${CMAKE_MATCH_3}")
+    list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}")
+  endforeach()
   foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
-                          STATISTIC_VERSIONS)
+                          STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS)
     set(${prefix}_${column} "${${column}}" PARENT_SCOPE)
   endforeach()
 endfunction()

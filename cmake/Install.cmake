@@ -8,7 +8,7 @@ install(TARGETS vqr EXPORT vqrTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Runtime
     NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
-install(FILES include/vqr/flat.h include/vqr/cdf.h
+install(FILES include/vqr/flat.h include/vqr/flat.hpp include/vqr/cdf.h
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/vqr" COMPONENT Development)
 
 install(EXPORT vqrTargets

@@ -120,3 +120,8 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
 VQR_FUNCTIONS(VQR_SCALAR)
 VQR_FUNCTIONS(VQR_ARRAY)
 VQR_STATISTICS(VQR_STATISTIC)
+
+extern "C" VQR_EXPORT long vqr_version(void) noexcept
+{
+    return VQR_VERSION;
+}

@@ -59,6 +59,14 @@
     X(stat_flat_variance, variance, Variance, "VQR_1.2", "variance (b - a)^2 / 12")                          \
     X(stat_flat_sd, sd, Sd, "VQR_1.2", "standard deviation |b - a| / sqrt(12)")
 
+/* The functions of no arguments, which describe the library itself,
+
+       TYPE vqr_NAME(void)
+
+   as X(NAME, TYPE, VERSION), VERSION as above. Nothing but the interface
+   lists enumerate them. */
+#define VQR_QUERIES(X) X(version, long, "VQR_1.3")
+
 /* Whether a function takes a probability (a quantile), from its ARG; and
    whether a function of x works in log space, from its COMMAND (the oracle
    replays those apart, their exact paths being the slowest). */

@@ -33,6 +33,10 @@ int main(void)
     failures += expect("Pinv(0.1, 3, 2)", vqr_cdf_flat_Pinv(0.1, 3, 2), 0x4007333333333333);
     failures += expect("Pinv(1, 3, -0)", vqr_cdf_flat_Pinv(1, 3, -0.0), 0x8000000000000000);
     failures += expect("Qinv(1, -0, 3)", vqr_cdf_flat_Qinv(1, -0.0, 3), 0x8000000000000000);
+    if (vqr_version() != VQR_VERSION) {
+        fprintf(stderr, "vqr_version() is %ld, the header's VQR_VERSION %d\n", vqr_version(), VQR_VERSION);
+        failures++;
+    }
     printf("vqr %d.%d.%d from C: %s\n", VQR_VERSION_MAJOR, VQR_VERSION_MINOR, VQR_VERSION_PATCH,
            failures == 0 ? "ok" : "FAILED");
     return failures != 0;

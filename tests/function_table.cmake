@@ -2,9 +2,9 @@
 # The table of the public functions (distributions/functions.h) against the
 # version script and the public header: every function and its array form
 # exported under the table's version, and nothing else exported; each
-# declared with the table's name for its first argument (the samplers with
-# their generator), and nothing else declared. Names and commands are unique, and the first argument is P, Q
-# or x.
+# declared with the table's types and no parameter names (which a macro of
+# the program's could replace), and nothing else declared. Names and
+# commands are unique, and the first argument is P, Q or x.
 #
 #   cmake -P function_table.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -13,7 +13,7 @@ include("${root}/cmake/FunctionTable.cmake")
 vqr_function_table(table)
 
 set(problems)
-set(table_ALL_NAMES ${table_NAMES} ${table_SAMPLER_NAMES} ${table_STATISTIC_NAMES})
+set(table_ALL_NAMES ${table_NAMES} ${table_SAMPLER_NAMES} ${table_STATISTIC_NAMES} ${table_QUERY_NAMES})
 foreach(column IN ITEMS ALL_NAMES COMMANDS)
   set(unique ${table_${column}})
   list(REMOVE_DUPLICATES unique)
@@ -39,7 +39,7 @@ endforeach()
 
 file(READ "${root}/include/vqr/flat.h" header)
 string(REGEX REPLACE "[ \t\r\n]+" " " header "${header}")
-string(REGEX MATCHALL "(double|void) vqr_[A-Za-z0-9_]+\\(" declared "${header}")
+string(REGEX MATCHALL "(double|void|long) vqr_[A-Za-z0-9_]+\\(" declared "${header}")
 list(TRANSFORM declared REPLACE "^[a-z]+ (.*)\\($" "\\1")
 
 set(wanted)
@@ -52,8 +52,8 @@ foreach(name IN LISTS table_NAMES)
     list(APPEND problems "vqr_${name}: its first argument is ${arg}, not P, Q or x")
   endif()
   list(APPEND wanted "vqr_${name}@${version}" "vqr_${name}_array@${version}")
-  set(scalar "double vqr_${name}(double ${arg}, double a, double b)")
-  set(array "void vqr_${name}_array(const double *${arg}, size_t n, double a, double b, double *")
+  set(scalar "double vqr_${name}(double, double, double)")
+  set(array "void vqr_${name}_array(const double *, size_t, double, double, double *)")
   foreach(declaration IN ITEMS scalar array)
     string(FIND "${header}" "${${declaration}}" at)
     if(at LESS 0)
@@ -67,9 +67,9 @@ foreach(name IN LISTS table_SAMPLER_NAMES)
   list(GET table_SAMPLER_VERSIONS ${index} version)
   math(EXPR index "${index} + 1")
   list(APPEND wanted "vqr_${name}@${version}" "vqr_${name}_array@${version}")
-  set(generator "uint64_t (*next)(void *state), void *state")
-  set(scalar "double vqr_${name}(${generator}, double a, double b)")
-  set(array "void vqr_${name}_array(${generator}, size_t n, double a, double b, double *x)")
+  set(generator "uint64_t (*)(void *), void *")
+  set(scalar "double vqr_${name}(${generator}, double, double)")
+  set(array "void vqr_${name}_array(${generator}, size_t, double, double, double *)")
   foreach(declaration IN ITEMS scalar array)
     string(FIND "${header}" "${${declaration}}" at)
     if(at LESS 0)
@@ -83,9 +83,21 @@ foreach(name IN LISTS table_STATISTIC_NAMES)
   list(GET table_STATISTIC_VERSIONS ${index} version)
   math(EXPR index "${index} + 1")
   list(APPEND wanted "vqr_${name}@${version}")
-  string(FIND "${header}" "double vqr_${name}(double a, double b)" at)
+  string(FIND "${header}" "double vqr_${name}(double, double)" at)
   if(at LESS 0)
-    list(APPEND problems "include/vqr/flat.h declares no double vqr_${name}(double a, double b)")
+    list(APPEND problems "include/vqr/flat.h declares no double vqr_${name}(double, double)")
+  endif()
+endforeach()
+
+set(index 0)
+foreach(name IN LISTS table_QUERY_NAMES)
+  list(GET table_QUERY_TYPES ${index} type)
+  list(GET table_QUERY_VERSIONS ${index} version)
+  math(EXPR index "${index} + 1")
+  list(APPEND wanted "vqr_${name}@${version}")
+  string(FIND "${header}" "${type} vqr_${name}(void)" at)
+  if(at LESS 0)
+    list(APPEND problems "include/vqr/flat.h declares no ${type} vqr_${name}(void)")
   endif()
 endforeach()
 

@@ -1,5 +1,15 @@
 /* SPDX-License-Identifier: MIT */
-/* Compiled as every C and C++ standard, with warnings as errors. */
+/* Compiled as every C and C++ standard, with warnings as errors, after
+   macros of the program's named as the comments name the parameters. */
+#define P 1
+#define Q 1
+#define x 1
+#define a 1
+#define b 1
+#define n 1
+#define out 1
+#define next 1
+#define state 1
 #include <vqr/flat.h>
 #include <vqr/flat.h> /* the include guard holds */
 

@@ -90,7 +90,7 @@ def sentences(p):
         directed = f"{number(largest(f, 'upward'))} upward and downward, {number(largest(f, 'toward zero'))} toward zero"
         tops = {p[(f, mode)][-1] for mode in MODES[1:]}
         if len(nearest) == 1:
-            text = f"{number(nearest[0][2])} ulps to nearest, {directed}"
+            text = f"{number(nearest[0][2])} ulps of max(|a|, |b|) to nearest, {directed}"
         else:
             assert len(nearest) == 2, "say the bound to nearest in more steps"
             (_, step, low), (_, _, high) = nearest

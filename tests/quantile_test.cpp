@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cfloat>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -124,6 +126,10 @@ const Case interior_cases[] = {
      by_mode(-max, -inf, -0x1.ffffffffffffep+1023, -0x1.ffffffffffffep+1023)},
     {"Qinv overflows downward at -DBL_MAX", Qinv, 0x1.0000000000001p-1, -max, -max,
      by_mode(-max, -inf, -0x1.ffffffffffffep+1023, -0x1.ffffffffffffep+1023)},
+    // The bounds are absolute: near a zero crossing the exact quantile is 0.
+    {"Pinv near a zero crossing", Pinv, 0.3, -3, 7, by_mode(0x1p-52, -0x1p-52, -0x1p-53, -0x1p-52)},
+    // A zero is signed as the fused sum signs it.
+    {"Pinv exact zero, -0 downward", Pinv, 0.5, -1, 1, by_mode(0.0, -0.0, 0.0, 0.0)},
     {"Pinv -0 bounds", Pinv, 0.5, -0.0, -0.0, same(-0.0)},
     {"Pinv zero sum", Pinv, 0.5, 0.0, -0.0, by_mode(0.0, -0.0, 0.0, 0.0)},
     {"Pinv infinite b", Pinv, 0.5, 0, inf, same(inf)},
@@ -236,6 +242,89 @@ TEST(FlatQuantile, ArrayMatchesScalarAtEveryLength)
                 EXPECT_EQ(wrong, 0u) << f.name << ", n = " << n << ", rounding " << modes[mode].name;
                 EXPECT_EQ(bits(x[0]), guard) << "n = " << n;
                 EXPECT_EQ(bits(x[n + 1]), guard) << "n = " << n;
+            }
+        }
+    }
+}
+
+// The quantile's proven error bound E (flat.h), in ulps of m = max(|a|, |b|).
+double proven_bound(bool lower, std::size_t mode, double m)
+{
+    const bool high = m >= 0x1p-969;
+    switch (modes[mode].round) {
+    case FE_TONEAREST:
+        return lower && m >= 0x1p-1021 ? 1.25 : 1.5;
+    case FE_TOWARDZERO:
+        return lower && high ? 2 : 3;
+    default:
+        return lower && high ? 2 : 4;
+    }
+}
+
+std::uint64_t next_word(void *state)
+{
+    std::uint64_t &s = *static_cast<std::uint64_t *>(state);
+    s = s * 6364136223846793005 + 1442695040888963407;
+    return s ^ s >> 29;
+}
+
+// The round trips through a quantile and its CDF (flat.h): exact at the
+// ends; elsewhere within E + 1 units to nearest and E + 2 in the other
+// modes, the unit ulp(M) / |b - a| for p and ulp(M) for x.
+TEST(FlatQuantile, RoundTripsExactAtTheEndsWithinTheirBoundElsewhere)
+{
+    const struct {
+        double a, b;
+    } bounds[] = {{0.1, 0.7},
+                  {-3, 7},
+                  {10, 2},
+                  {-1, 0.75},
+                  {1e300, -1e300},
+                  {0x1.fffffffffffdbp+0, 0x1.c1d28b4eee231p+0},
+                  {-0x1.dd5ee8cdda475p-646, 0x1.dd5ee8cdda475p-646},
+                  {-0x1p-1060, 0x1p-1062}};
+    struct Pair {
+        const char *name;
+        Quantile quantile, cdf;
+        bool lower;
+    };
+    const Pair pairs[] = {{"P, Pinv", Pinv, vqr_cdf_flat_P, true}, {"Q, Qinv", Qinv, vqr_cdf_flat_Q, false}};
+    std::uint64_t state = 20270104;
+    for (const Pair &f : pairs) {
+        for (const auto &ab : bounds) {
+            const double a = ab.a, b = ab.b, m = std::fmax(std::fabs(a), std::fabs(b));
+            const double ulp = std::ldexp(1.0, std::max(std::ilogb(m), -1022) - 52);
+            // From the probability that returns a, and from the one that returns b.
+            const double at_a = f.lower ? 0 : 1, at_b = 1 - at_a;
+            for (std::size_t mode = 0; mode < 4; ++mode) {
+                SCOPED_TRACE(std::string(f.name) + " on " + show(bits(a)) + ", " + show(bits(b)) +
+                             ", rounding " + modes[mode].name);
+                const double allowed = proven_bound(f.lower, mode, m) + (mode == 0 ? 1 : 2);
+                double farthest_p = 0, farthest_x = 0;
+                {
+                    const RoundingMode rounding(modes[mode].round);
+                    EXPECT_EQ(bits(f.cdf(f.quantile(at_a, a, b), a, b)), bits(at_a));
+                    EXPECT_EQ(bits(f.cdf(f.quantile(at_b, a, b), a, b)), bits(at_b));
+                    EXPECT_EQ(bits(f.cdf(f.quantile(-0.0, a, b), a, b)), bits(0.0));
+                    EXPECT_EQ(bits(f.quantile(f.cdf(a, a, b), a, b)), bits(a));
+                    EXPECT_EQ(bits(f.quantile(f.cdf(b, a, b), a, b)), bits(b));
+                    EXPECT_EQ(bits(f.quantile(f.cdf(a + (a - b), a, b), a, b)), bits(a));
+                    EXPECT_EQ(bits(f.quantile(f.cdf(b + (b - a), a, b), a, b)), bits(b));
+                }
+                for (int i = 0; i < 20000; ++i) {
+                    const double p = static_cast<double>(next_word(&state) >> 11) * 0x1p-53;
+                    const double x = vqr_sample_flat(next_word, &state, a, b);
+                    double p_back, x_back;
+                    {
+                        const RoundingMode rounding(modes[mode].round);
+                        p_back = f.cdf(f.quantile(p, a, b), a, b);
+                        x_back = f.quantile(f.cdf(x, a, b), a, b);
+                    }
+                    farthest_p = std::fmax(farthest_p, std::fabs(p_back - p) * (std::fabs(b - a) / ulp));
+                    farthest_x = std::fmax(farthest_x, std::fabs(x_back - x) / ulp);
+                }
+                EXPECT_LE(farthest_p, allowed) << "p to the CDF of its quantile";
+                EXPECT_LE(farthest_x, allowed) << "x to the quantile of its CDF";
             }
         }
     }

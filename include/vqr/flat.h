@@ -7,11 +7,40 @@
  * exact to the bit as described below, in the caller's current rounding
  * mode, which the quantiles never change (on processors without a fused
  * multiply-add instruction, the library's own fma reads it for results
- * below 2^-1020). The same bits on every platform. No argument is
- * validated and nothing is reported: what IEEE 754 arithmetic gives is the
- * result. All functions are reentrant and keep no state. (The 32-bit x86 ABI
- * returns a double in an x87 register, which quiets a signalling NaN: there
- * a signalling-NaN bound returned by a scalar function comes back quiet.)
+ * below 2^-1020). The same bits on every platform, but for the sign of a
+ * NaN made where no argument is NaN, which is the processor's default NaN
+ * (below). No argument is validated and nothing is reported: what IEEE 754
+ * arithmetic gives is the result. (The 32-bit x86 ABI returns a double in
+ * an x87 register, which quiets a signalling NaN: there a signalling-NaN
+ * bound returned by a scalar function comes back quiet.)
+ *
+ * All functions are reentrant and thread-safe, take no lock and allocate
+ * nothing. The one thing the library stores is, where the loader does not
+ * bind each function to the build for the processor (no GNU ifuncs), that
+ * choice, made at a function's first call and stored atomically: every
+ * thread stores the same, and nothing else depends on it. They may be
+ * called from a signal handler; but a call may change the floating-point
+ * environment for a moment (the CDFs, the log-space functions, the density,
+ * the moments and the entropy the rounding mode, below; any function but
+ * the sampler flush-to-zero where the caller set it), and a handler that
+ * interrupts such a call finds the environment so changed, and a call it
+ * makes computes in it. The interrupted call is not disturbed where the
+ * system restores the environment when a handler returns, as Linux does.
+ *
+ * The prototypes name no parameters, so that no macro of the program's
+ * (#define P 1, say) can break them; the comments name them as the manual
+ * pages do.
+ *
+ * Reversed bounds: a > b is accepted, and then every function of a and b
+ * describes the variable a + (b - a) U, U uniform on [0, 1], measured from
+ * a: P(x) is the probability that it lies between a and x, which for a
+ * flat variate on [b, a] is the probability of lying above x; Q(x) that of
+ * lying between x and b; the quantiles invert those. So
+ * vqr_cdf_flat_P(8, 10, 2) is 0.25, while a variate on [2, 10] lies below
+ * 8 with probability 0.75, and vqr_cdf_flat_Pinv(0.25, 10, 2) is 8. (Peers
+ * reject a > b; to port, pass the smaller bound first.) The density, the
+ * moments and the entropy depend on the interval alone, and the sampler
+ * draws from [min(a, b), max(a, b)) whichever comes first.
  *
  * A NaN that a function computes (not a bound it returns) is the first NaN
  * argument, in argument order, made quiet with its sign and payload kept,
@@ -33,7 +62,7 @@
 #define VQR_FLAT_H
 
 #define VQR_VERSION_MAJOR 1
-#define VQR_VERSION_MINOR 2
+#define VQR_VERSION_MINOR 3
 #define VQR_VERSION_PATCH 0
 #define VQR_VERSION (VQR_VERSION_MAJOR * 10000 + VQR_VERSION_MINOR * 100 + VQR_VERSION_PATCH)
 
@@ -51,8 +80,9 @@ extern "C" {
 #endif
 
 /*
- * Lower-tail quantile: the x below which the variate lies with probability P;
- * x runs from a at P = 0 to b at P = 1.
+ * vqr_cdf_flat_Pinv(P, a, b), the lower-tail quantile: the x below which
+ * the variate lies with probability P (for a > b, between a and x, as said
+ * above); x runs from a at P = 0 to b at P = 1.
  *   P == 1: returns b, bit for bit, without looking at a or doing arithmetic.
  *   P == 0 (or -0): returns a, likewise.
  *   otherwise: fma(1 - P, a, P * b), with 1 - P and P * b each rounded first.
@@ -63,15 +93,25 @@ extern "C" {
  * lies within 1.25 ulps of max(|a|, |b|) of the exact quantile to nearest
  * (1.5 for max(|a|, |b|) below 2^-1021), 4 upward and downward, 3 toward
  * zero, and 2 in these three modes for max(|a|, |b|) from 2^-969 on
- * (proven); it may lie one ulp outside [min(a, b), max(a, b)].
+ * (proven); it may lie one ulp outside [min(a, b), max(a, b)]. The bounds
+ * are absolute, in ulps of max(|a|, |b|), not relative to the result: near
+ * a zero crossing (a < 0 < b) a result may be far from the exact quantile
+ * in relative terms: vqr_cdf_flat_Pinv(0.3, -3, 7) is 2^-52, not 0.
+ * A zero result is signed as IEEE 754 signs the fma: an exact zero takes
+ * the sign of the two terms where they agree (-0 from two -0 bounds), else
+ * +0, and -0 downward: vqr_cdf_flat_Pinv(0.5, -1, 1) is +0, -0 downward.
  * It never overflows to nearest or toward zero (proven); upward (downward)
  * it can reach +inf (-inf) from bounds near DBL_MAX (-DBL_MAX).
+ * For variates, vqr_sample_flat below is exact; the quantiles are for
+ * quantiles and for coupling (one U driving several variables), with the
+ * limits said here and under "Round trips".
  */
-double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
+double vqr_cdf_flat_Pinv(double, double, double) VQR_NOEXCEPT_;
 
 /*
- * Upper-tail quantile: the x above which the variate lies with probability Q;
- * x runs from a at Q = 1 to b at Q = 0.
+ * vqr_cdf_flat_Qinv(Q, a, b), the upper-tail quantile: the x above which
+ * the variate lies with probability Q (for a > b, between x and b); x runs
+ * from a at Q = 1 to b at Q = 0.
  *   Q == 0 (or -0): returns b, bit for bit, without looking at a or doing
  *   arithmetic.
  *   Q == 1: returns a, likewise.
@@ -79,47 +119,75 @@ double vqr_cdf_flat_Pinv(double P, double a, double b) VQR_NOEXCEPT_;
  *   rounded first.
  * Q is used as given, not turned into 1 - Q, so this is not in general the
  * same bits as vqr_cdf_flat_Pinv(1 - Q, a, b). Reversed bounds,
- * extrapolation, NaN and overflow behave as for vqr_cdf_flat_Pinv; the
- * error bounds are 1.5 ulps to nearest, 4 upward and downward, 3 toward zero.
+ * extrapolation, NaN, overflow and the sign of zero behave as for
+ * vqr_cdf_flat_Pinv; the error bounds, absolute as there, are 1.5 ulps of
+ * max(|a|, |b|) to nearest, 4 upward and downward, 3 toward zero (proven).
  */
-double vqr_cdf_flat_Qinv(double Q, double a, double b) VQR_NOEXCEPT_;
+double vqr_cdf_flat_Qinv(double, double, double) VQR_NOEXCEPT_;
 
 /*
- * Array forms: x[i] = vqr_cdf_flat_Pinv(P[i], a, b), or
- * vqr_cdf_flat_Qinv(Q[i], a, b), for i < n, bit for bit (returned bounds
- * and NaNs included), in the caller's rounding mode. x may be the same
- * array as P (or Q); no other overlap is allowed. With n == 0 neither
- * pointer is read. The quantiles raise the exception flags of the
- * arithmetic above (none for a returned bound); an array form raises those
- * of its n scalar calls together, and nothing for n == 0.
+ * Array forms, vqr_cdf_flat_Pinv_array(P, n, a, b, x) and
+ * vqr_cdf_flat_Qinv_array(Q, n, a, b, x): x[i] = vqr_cdf_flat_Pinv(P[i],
+ * a, b), or vqr_cdf_flat_Qinv(Q[i], a, b), for i < n, bit for bit
+ * (returned bounds and NaNs included), in the caller's rounding mode. x
+ * may be the same array as P (or Q); no other overlap is allowed. With
+ * n == 0 neither pointer is read. The quantiles raise the exception flags
+ * of the arithmetic above (none for a returned bound); an array form
+ * raises those of its n scalar calls together, and nothing for n == 0.
  */
-void vqr_cdf_flat_Pinv_array(const double *P, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
-void vqr_cdf_flat_Qinv_array(const double *Q, size_t n, double a, double b, double *x) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Pinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Qinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 
 /*
- * Lower-tail CDF: the probability that the variate lies below x, the exact
+ * vqr_cdf_flat_P(x, a, b), the lower-tail CDF: the probability that the
+ * variate lies below x (for a > b, between a and x), the exact
  * (x - a) / (b - a) rounded once to double (correctly rounded), in the
  * caller's rounding mode. It is +0 from a outward and 1 from b outward
- * (x = -inf and +inf included), so that it inverts vqr_cdf_flat_Pinv for
- * a < b and for a > b alike. The width b - a is never rounded, and never
- * overflows. For a == b (a point mass): 0 below a, 1 from a on.
- * A NaN argument, or an infinite bound, gives NaN.
+ * (x = -inf and +inf included), for a < b and for a > b alike, so that its
+ * ends and those of vqr_cdf_flat_Pinv match. The width b - a is never
+ * rounded, and never overflows. For a == b (a point mass): 0 below a, 1
+ * from a on. A NaN argument, or an infinite bound, gives NaN.
  */
-double vqr_cdf_flat_P(double x, double a, double b) VQR_NOEXCEPT_;
+double vqr_cdf_flat_P(double, double, double) VQR_NOEXCEPT_;
 
 /*
- * Upper-tail CDF (survival function): the correctly rounded (b - x) / (b - a),
- * computed as itself, not as 1 - P, so that it keeps its relative accuracy
- * near b. It is 1 from a outward and +0 from b outward; for a == b, 1 below
- * a and 0 from a on. NaN as for vqr_cdf_flat_P.
- */
-double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
-
-/*
- * Density: the correctly rounded 1 / |b - a| for x between a and b, both
- * included, and +0 elsewhere; for a == b, +inf at a ("divide-by-zero") and
- * 0 elsewhere. It overflows only where 1 / |b - a| does. NaN as for
+ * vqr_cdf_flat_Q(x, a, b), the upper-tail CDF (survival function): the
+ * correctly rounded (b - x) / (b - a), computed as itself, not as 1 - P, so
+ * that it keeps its relative accuracy near b. It is 1 from a outward and +0
+ * from b outward; for a == b, 1 below a and 0 from a on. NaN as for
  * vqr_cdf_flat_P.
+ */
+double vqr_cdf_flat_Q(double, double, double) VQR_NOEXCEPT_;
+
+/*
+ * Round trips. The quantiles do not invert the CDFs but at the ends:
+ * P(Pinv(p)) is p for p = 1 and +0 for p = +-0, Pinv(P(x)) is a for x at or
+ * beyond a and b for x at or beyond b; likewise Q(Qinv(q)) is q for q = 1
+ * and +0 for q = +-0, and Qinv(Q(x)) the bound x is at or beyond. For
+ * 0 < p < 1, x between a and b, finite bounds a != b and a quantile that
+ * does not overflow, with M = max(|a|, |b|) and E the quantile's error bound
+ * above in the mode and binade of M:
+ *   |P(Pinv(p)) - p| <= (E + 1) ulp(M) / |b - a|,
+ *   |Pinv(P(x)) - x| <= (E + 1) ulps of M,
+ * to nearest, and E + 2 in the other modes; likewise Q and Qinv (proven,
+ * by hand, from E and the CDFs' correct rounding). Measured to nearest
+ * over 10^7 cases (2027-01-04, AMD EPYC, docs/accuracy.md): P(Pinv(p)) != p
+ * for 43 % of p uniform on (0, 1) on [0.1, 0.7], 12 % on [-3, 7], and
+ * Pinv(P(x)) != x for 13 % and 48 % of uniform x.
+ * Monotonicity: P and Q are monotone in x (correctly rounded values of
+ * monotone functions), as are logP and logQ. The quantiles are not monotone
+ * to the last bit: as P grows, Pinv may step back (and Qinv forward), by at
+ * most 2E ulps of M (proven from E) and in every case measured by 1 ulp of
+ * M, for about 0.07 % of adjacent probabilities to nearest and 0.1 % to 0.7 %
+ * in the other modes (2026-12-31, docs/accuracy.md). A coupling that needs
+ * the order kept to the bit should compare the probabilities.
+ */
+
+/*
+ * vqr_pdf_flat(x, a, b), the density: the correctly rounded 1 / |b - a|
+ * for x between a and b, both included, and +0 elsewhere; for a == b, +inf
+ * at a ("divide-by-zero") and 0 elsewhere. It overflows only where
+ * 1 / |b - a| does. NaN as for vqr_cdf_flat_P.
  *
  * These three raise exactly the exception flags of a correctly rounded
  * operation: "inexact" where the result is inexact, "underflow" where it is
@@ -135,23 +203,23 @@ double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
  * is the caller's. A signal handler that reads the environment during a
  * call may see it changed.
  */
-double vqr_pdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
+double vqr_pdf_flat(double, double, double) VQR_NOEXCEPT_;
 
 /*
- * Array forms: out[i] = the scalar function of x[i], a and b, for i < n,
- * bit for bit, NaNs included. out may be the same array as x; no other
- * overlap is allowed. With n == 0 neither pointer is read. They raise the
- * union of the flags of their n scalar calls (nothing for n == 0), at the
- * end of the call.
+ * Array forms, NAME_array(x, n, a, b, out): out[i] = the scalar function
+ * of x[i], a and b, for i < n, bit for bit, NaNs included. out may be the
+ * same array as x; no other overlap is allowed. With n == 0 neither
+ * pointer is read. They raise the union of the flags of their n scalar
+ * calls (nothing for n == 0), at the end of the call.
  */
-void vqr_cdf_flat_P_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
-void vqr_cdf_flat_Q_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
-void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+void vqr_cdf_flat_P_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+void vqr_cdf_flat_Q_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+void vqr_pdf_flat_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 
 /*
- * Log space, each the exact value rounded once in the caller's rounding
- * mode, with the flags of that rounding (as the CDFs raise them), the
- * differences exact:
+ * Log space, of (x, a, b), each the exact value rounded once in the
+ * caller's rounding mode, with the flags of that rounding (as the CDFs
+ * raise them), the differences exact:
  *   logP:   log P(x), P = (x - a) / (b - a) clamped as vqr_cdf_flat_P
  *           clamps it: -inf at and beyond a, +0 at and beyond b. Next to b
  *           it keeps its relative accuracy (log P is close to -Q there).
@@ -164,36 +232,40 @@ void vqr_pdf_flat_array(const double *x, size_t n, double a, double b, double *o
  * mass below). A NaN argument or an infinite bound gives NaN as for the
  * CDFs. The array forms are as above.
  */
-double vqr_cdf_flat_logP(double x, double a, double b) VQR_NOEXCEPT_;
-double vqr_cdf_flat_logQ(double x, double a, double b) VQR_NOEXCEPT_;
-double vqr_logpdf_flat(double x, double a, double b) VQR_NOEXCEPT_;
-void vqr_cdf_flat_logP_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
-void vqr_cdf_flat_logQ_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
-void vqr_logpdf_flat_array(const double *x, size_t n, double a, double b, double *out) VQR_NOEXCEPT_;
+double vqr_cdf_flat_logP(double, double, double) VQR_NOEXCEPT_;
+double vqr_cdf_flat_logQ(double, double, double) VQR_NOEXCEPT_;
+double vqr_logpdf_flat(double, double, double) VQR_NOEXCEPT_;
+void vqr_cdf_flat_logP_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+void vqr_cdf_flat_logQ_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+void vqr_logpdf_flat_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 
 /*
- * Moments and the entropy, each the exact value rounded once in the caller's rounding mode,
- * with the flags of that rounding (as the CDFs raise them: "inexact" iff
- * inexact, "underflow" iff also below 2^-1022, "overflow" only for a
- * variance above DBL_MAX); a and b in either order. The width b - a is
- * exact, never rounded: none overflows for finite bounds but the variance
- * where (b - a)^2 / 12 exceeds DBL_MAX. A NaN argument or an infinite
- * bound gives NaN, as for the CDFs ("invalid" for a signalling NaN or an
- * infinite bound). a == b gives variance and standard deviation +0.
- *   mean:     (a + b) / 2, which is also the median; never overflows.
+ * Moments and the entropy, of (a, b), each the exact value rounded once
+ * in the caller's rounding mode, with the flags of that rounding (as the
+ * CDFs raise them: "inexact" iff inexact, "underflow" iff also below
+ * 2^-1022, "overflow" only for a variance above DBL_MAX); a and b in
+ * either order. The width b - a is exact, never rounded: none overflows
+ * for finite bounds but the variance where (b - a)^2 / 12 exceeds DBL_MAX.
+ * A NaN argument or an infinite bound gives NaN, as for the CDFs
+ * ("invalid" for a signalling NaN or an infinite bound). a == b gives
+ * variance and standard deviation +0.
+ *   mean:     (a + b) / 2, which is also the median; never overflows. An
+ *             exact zero is signed as the IEEE sum a + b: +0 for
+ *             mean(-1, 1), -0 downward; -0 for mean(-0, -0).
  *   variance: (b - a)^2 / 12.
  *   sd:       |b - a| / sqrt(12), never exact unless a == b.
  *   entropy:  log |b - a|, the differential entropy; -inf for a == b,
  *             raising "divide-by-zero".
  */
-double vqr_stat_flat_entropy(double a, double b) VQR_NOEXCEPT_;
-double vqr_stat_flat_mean(double a, double b) VQR_NOEXCEPT_;
-double vqr_stat_flat_variance(double a, double b) VQR_NOEXCEPT_;
-double vqr_stat_flat_sd(double a, double b) VQR_NOEXCEPT_;
+double vqr_stat_flat_entropy(double, double) VQR_NOEXCEPT_;
+double vqr_stat_flat_mean(double, double) VQR_NOEXCEPT_;
+double vqr_stat_flat_variance(double, double) VQR_NOEXCEPT_;
+double vqr_stat_flat_sd(double, double) VQR_NOEXCEPT_;
 
 /*
- * Random variates, exact: a draw is the double at or below a real X
- * uniform on [lo, hi), lo and hi the smaller and the larger of a and b.
+ * vqr_sample_flat(next, state, a, b), random variates, exact: a draw is
+ * the double at or below a real X uniform on [lo, hi), lo and hi the
+ * smaller and the larger of a and b.
  * Every double d in [lo, hi) comes out with probability exactly
  * (next double after d - d) / (hi - lo), subnormals included; hi never
  * does; zero comes out as +0. The widest bounds do not overflow.
@@ -201,19 +273,35 @@ double vqr_stat_flat_sd(double a, double b) VQR_NOEXCEPT_;
  *   a or b NaN or infinite: NaN, reading no word (the NaN rule above;
  *   "invalid" for a signalling NaN or an infinity, no other flag).
  * The caller owns the generator: next(state) returns its next uniformly
- * random 64-bit word (it must not unwind). The library keeps no state,
+ * random 64-bit word (it must not unwind). The sampler stores nothing,
  * allocates nothing and takes no lock; a draw computes in integers
  * (converting only integers a double holds exactly), so the draws are the
- * same on every platform and in every floating-point environment. A draw reads one word but about once in 2^9
- * or less; which words it reads, and why the probabilities are exact, is
- * in docs/sampling.md, so that the draws can be reproduced from the words.
- * The array form stores in x[i] what the i-th of n successive scalar calls
- * with the same generator would return, and leaves the generator where
- * they would leave it.
+ * same on every platform and in every floating-point environment. A draw
+ * reads one word, and a second only where the first leaves its double
+ * undecided, how often depending on the interval: measured (2027-01-01,
+ * AMD EPYC, docs/sampling.md; sample means, not bounds) 1.00024 words a
+ * draw on [0, 1), 1.00473 on [-3, 7) (one draw in 211), 1.00586 on
+ * (-DBL_MAX, DBL_MAX); a third is 2^-64 times rarer again. Which words it
+ * reads, and why the probabilities are exact, is in docs/sampling.md, so
+ * that the draws can be reproduced from the words. vqr_sample_flat_array(
+ * next, state, n, a, b, x) stores in x[i] what the i-th of n successive
+ * scalar calls with the same generator would return, and leaves the
+ * generator where they would leave it. (vqr/flat.hpp wraps the sampler as
+ * a C++ random number distribution.)
  */
-double vqr_sample_flat(uint64_t (*next)(void *state), void *state, double a, double b) VQR_NOEXCEPT_;
-void vqr_sample_flat_array(uint64_t (*next)(void *state), void *state, size_t n, double a, double b,
-                           double *x) VQR_NOEXCEPT_;
+double vqr_sample_flat(uint64_t (*)(void *), void *, double, double) VQR_NOEXCEPT_;
+void vqr_sample_flat_array(uint64_t (*)(void *), void *, size_t, double, double, double *) VQR_NOEXCEPT_;
+
+/*
+ * vqr_version(): the version of the library the program runs with, as
+ * VQR_VERSION writes it (major * 10000 + minor * 100 + patch), where
+ * VQR_VERSION is the header's, fixed when the program was compiled. A
+ * program detects a library other than its header so. A later library of
+ * the same major version keeps every function and behaviour of this header
+ * (the ABI policy is in the README); an earlier one than 1.3 has no
+ * vqr_version, and a program that calls it does not load.
+ */
+long vqr_version(void) VQR_NOEXCEPT_;
 
 #ifdef __cplusplus
 }
