@@ -203,8 +203,7 @@ def test_sample_defaults_as_generator_uniform():
     x = vqr.sample_flat(np.random.PCG64(3))
     assert type(x) is np.float64 and same(x, want[0])
     assert type(vqr.sample_flat(3, -3, 7)) is np.float64
-    assert list(inspect.signature(vqr.sample_flat).parameters.items())[1:3] == [
-        (n, inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD, default=d)) for n, d in (("a", 0.0), ("b", 1.0))]
+    assert str(inspect.signature(vqr.sample_flat)) == "(rng, a=0.0, b=1.0, size=None, out=None)"
     fresh = [vqr.sample_flat(None, size=4) for _ in range(2)]
     assert not same(*fresh) and all(np.all((0 <= x) & (x < 1)) for x in fresh)
 

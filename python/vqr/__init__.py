@@ -41,14 +41,16 @@ def _signature(ufunc):
 
 
 def _bit_generator(rng):
-    """The bit generator whose words the draws take, as SPEC 7 reads rng."""
+    """The bit generator whose words the draws take: rng's own, or a new
+    one from numpy.random.default_rng for an int seed or None."""
     if isinstance(rng, np.random.Generator):
         return rng.bit_generator
     if isinstance(rng, np.random.BitGenerator):
         return rng
     if rng is None or isinstance(rng, numbers.Integral):
         return np.random.default_rng(rng).bit_generator
-    raise TypeError(f"rng must be a numpy.random.Generator, a BitGenerator, an int seed or None, not {type(rng).__name__}")
+    raise TypeError("rng must be a numpy.random.Generator, a BitGenerator, an int seed or None, "
+                    f"not {type(rng).__name__}")
 
 
 def _shape(size):
