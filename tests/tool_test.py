@@ -160,12 +160,12 @@ class Arguments(unittest.TestCase):
         # The seed goes to standard error as the option that repeats the draws.
         r = run("--print-seed", "sample", "4", "0", "1")
         self.assertEqual(r.returncode, 0, r.stderr)
-        seed = re.fullmatch(rb"vqr-flat: (--seed 0x[0-9a-f]{16})\n", r.stderr)
+        seed = re.fullmatch(rb"vqr-flat: (--seed 0x[0-9a-f]{16})\r?\n", r.stderr)
         self.assertIsNotNone(seed, r.stderr)
         again = run(*seed[1].decode().split(), "sample", "4", "0", "1")
         self.assertEqual((again.returncode, again.stdout, again.stderr), (0, r.stdout, b""))
         r = run("--seed", "1", "--print-seed", "sample", "1", "7", "-3")
-        self.assertEqual((r.stdout, r.stderr), (b"2.665615751722809\n", b"vqr-flat: --seed 0x0000000000000001\n"))
+        self.assertEqual((r.stdout, r.stderr.rstrip()), (b"2.665615751722809\n", b"vqr-flat: --seed 0x0000000000000001"))
 
     def test_bad_values_exit_1(self):
         # A value that cannot be read, the count and the seed as any number:
@@ -277,7 +277,8 @@ class Streaming(unittest.TestCase):
             with self.subTest(stdin=stdin[:20]):
                 r = run("Pinv", "-", "0", "10", stdin=stdin)
                 self.assertEqual((r.returncode, r.stdout.decode()), (1, want))
-                self.assertEqual(re.findall(r"line \d+: [^\n]*", r.stderr.decode()), messages)
+                # (Windows ends the lines of standard error in \r\n.)
+                self.assertEqual(re.findall(r"line \d+: [^\r\n]*", r.stderr.decode()), messages)
 
     def test_bad_lines_among_many(self):
         # Every seventh of 100000 lines bad: the results of the others stay
