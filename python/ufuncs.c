@@ -174,7 +174,8 @@ typedef void draws_fn(uint64_t (*)(void *), void *, size_t, double, double, doub
 
 /* _NAME(capsule, a, b, out): out[i] drawn from [a[i], b[i]), in C order;
    a and b float64 arrays of out's size or of one element, out a
-   C-contiguous float64 array. */
+   C-contiguous float64 array that overlaps neither (vqr/__init__.py
+   copies a bound that out overlaps). */
 static PyObject *draw(PyObject *args, draw_fn *one, draws_fn *many)
 {
     PyObject *capsule;

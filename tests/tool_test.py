@@ -128,8 +128,10 @@ class Arguments(unittest.TestCase):
             ["--hexx", "Pinv", "0.5", "0", "1"],
             ["Pinv", "0.5", "-", "1"],
             ["--seed", "1", "Pinv", "0.5", "0", "1"],
-            ["--seed", "-1", "sample", "2", "0", "1"],
+            ["--print-seed", "mean", "0", "1"],
+            ["--seed", "x", "P", "0.5", "0", "1"],
             ["sample", "2", "0", "1", "--seed"],
+            ["sample", "2", "0"],
             ["mean", "1"],
             ["mean", "1", "2", "3"],
         ]
@@ -149,13 +151,70 @@ class Arguments(unittest.TestCase):
         self.assertEqual(run("sample", "2", "5", "5").stdout, b"5\n5\n")
         self.assertEqual(run("sample", "1", "inf", "0").stdout, b"nan\n")
         self.assertEqual(run("sample", "0", "0", "1").stdout, b"")
-        unseeded = [run("sample", "4", "0", "1").stdout for _ in range(2)]
-        self.assertNotEqual(unseeded[0], unseeded[1])
-        self.assertTrue(all(0 <= float(x) < 1 for x in unseeded[0].split()))
-        for args in (["sample", "x", "0", "1"], ["sample", "-1", "0", "1"], ["sample", "2", "0", "y"]):
+        unseeded = [run("sample", "4", "0", "1") for _ in range(2)]
+        self.assertNotEqual(unseeded[0].stdout, unseeded[1].stdout)
+        self.assertTrue(all(0 <= float(x) < 1 for x in unseeded[0].stdout.split()))
+        self.assertEqual(unseeded[0].stderr, b"")
+
+    def test_print_seed(self):
+        # The seed goes to standard error as the option that repeats the draws.
+        r = run("--print-seed", "sample", "4", "0", "1")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        seed = re.fullmatch(rb"vqr-flat: (--seed 0x[0-9a-f]{16})\r?\n", r.stderr)
+        self.assertIsNotNone(seed, r.stderr)
+        again = run(*seed[1].decode().split(), "sample", "4", "0", "1")
+        self.assertEqual((again.returncode, again.stdout, again.stderr), (0, r.stdout, b""))
+        r = run("--seed", "1", "--print-seed", "sample", "1", "7", "-3")
+        self.assertEqual((r.stdout, r.stderr.rstrip()), (b"2.665615751722809\n", b"vqr-flat: --seed 0x0000000000000001"))
+
+    def test_bad_values_exit_1(self):
+        # A value that cannot be read, the count and the seed as any number:
+        # status 1 and the value quoted, without the usage.
+        cases = [
+            (["sample", "x", "0", "1"], 'N: not a count from 0 to 2^64 - 1: "x"'),
+            (["sample", "-1", "0", "1"], 'N: not a count from 0 to 2^64 - 1: "-1"'),
+            (["sample", "18446744073709551616", "0", "1"], "N: not a count"),
+            (["sample", "2", "0", "y"], 'b: not a number: "y"'),
+            (["--seed", "-1", "sample", "2", "0", "1"], '--seed: not a number from 0 to 2^64 - 1: "-1"'),
+            (["--seed", "0x1" + "0" * 16, "sample", "2", "0", "1"], "--seed: not a number"),
+            (["--seed", "", "sample", "2", "0", "1"], '--seed: not a number from 0 to 2^64 - 1: ""'),
+        ]
+        for args, message in cases:
             with self.subTest(args=args):
                 r = run(*args)
                 self.assertEqual((r.returncode, r.stdout), (1, b""))
+                self.assertIn(message, r.stderr.decode())
+                self.assertNotIn("Usage:", r.stderr.decode())
+
+    def test_sample_stops_at_the_first_failed_write(self):
+        # 2^64 - 1 draws: the tool must notice the first failed write, not go
+        # on drawing into a dead output.
+        args = ["--seed", "1", "sample", "18446744073709551615", "0", "1"]
+
+        def dev_full():
+            with open("/dev/full", "wb") as full:
+                return subprocess.run(TOOL + args, stdout=full, stderr=subprocess.PIPE, timeout=60)
+
+        def closed():
+            return subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + TOOL + args, stderr=subprocess.PIPE, timeout=60)
+
+        def reader_gone():
+            # Python ignores SIGPIPE, and with restore_signals=False so does
+            # the tool: each write fails with EPIPE instead of killing it.
+            read, write = os.pipe()
+            os.close(read)
+            try:
+                return subprocess.run(TOOL + args, stdout=write, stderr=subprocess.PIPE, timeout=60,
+                                      restore_signals=False)
+            finally:
+                os.close(write)
+
+        sinks = [closed, reader_gone] + ([dev_full] if os.path.exists("/dev/full") else [])
+        for sink in sinks:
+            with self.subTest(sink=sink.__name__):
+                r = sink()
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("cannot write standard output", r.stderr.decode())
 
     def test_help_and_version(self):
         r = run("--help")
@@ -200,19 +259,37 @@ class Streaming(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stdout.decode(), "".join(f"{i}\n" for i in range(n)))
 
-    def test_bad_line_stops_after_the_good_ones(self):
+    def test_bad_lines_are_reported_and_read_past(self):
+        # Each line that holds no number is reported with its number and
+        # answered with nan, so that results stay line for line; the lines
+        # after it are answered, and the status is 1 at the end.
         long_line = b"1" * 5000
         cases = [
-            (b"0.5\nabc\n0.25\n", "5\n", 'line 2: not a number: "abc"'),
-            (b"0.5\n\n", "5\n", 'line 2: not a number: ""'),
-            (b"0.5\x00junk\n", "", 'line 1: not a number: "0.5\\x00junk"'),
-            (b"0.5\n0.5\n" + long_line + b"\n", "5\n5\n", "line 3: number too long"),
+            (b"0.5\nabc\n0.25\n", "5\nnan\n2.5\n", ['line 2: not a number: "abc"']),
+            (b"0.5\n\n", "5\nnan\n", ['line 2: not a number: ""']),
+            (b"\n1\n \nx\n0.1", "nan\n10\nnan\nnan\n1\n",
+             ['line 1: not a number: ""', 'line 3: not a number: " "', 'line 4: not a number: "x"']),
+            (b"0.5\x00junk\n0", "nan\n0\n", ['line 1: not a number: "0.5\\x00junk"']),
+            (b"0.5\n0.5\n" + long_line + b"\n0.5", "5\n5\nnan\n5\n",
+             ['line 3: number too long: "' + "1" * 60 + '"...']),
         ]
-        for stdin, want, message in cases:
+        for stdin, want, messages in cases:
             with self.subTest(stdin=stdin[:20]):
                 r = run("Pinv", "-", "0", "10", stdin=stdin)
                 self.assertEqual((r.returncode, r.stdout.decode()), (1, want))
-                self.assertIn(message, r.stderr.decode())
+                # (Windows ends the lines of standard error in \r\n.)
+                self.assertEqual(re.findall(r"line \d+: [^\r\n]*", r.stderr.decode()), messages)
+
+    def test_bad_lines_among_many(self):
+        # Every seventh of 100000 lines bad: the results of the others stay
+        # in their lines across the blocks the tool reads and computes.
+        n = 100000
+        lines = ["x" if i % 7 == 3 else repr(i / 1024) for i in range(n)]
+        r = run("Pinv", "-", "0", "1024", stdin="".join(line + "\n" for line in lines).encode())
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout.decode().split("\n")[:-1], ["nan" if i % 7 == 3 else str(i) for i in range(n)])
+        reported = [int(m) for m in re.findall(r"line (\d+): not a number", r.stderr.decode())]
+        self.assertEqual(reported, [i + 1 for i in range(n) if i % 7 == 3])
 
     def test_line_as_argument(self):
         # A number up to 4096 characters long, blanks around it not counted:
@@ -231,8 +308,8 @@ class Streaming(unittest.TestCase):
             with self.subTest(text=text[:20], length=len(text)):
                 argument = run("Pinv", text, "0", "1")
                 line = run("Pinv", "-", "0", "1", stdin=text.encode() + b"\n")
-                for r, where in [(argument, "P: "), (line, "line 1: ")]:
-                    self.assertEqual((r.returncode, r.stdout.decode()), (0 if message is None else 1, want))
+                for r, where, got in [(argument, "P: ", want), (line, "line 1: ", want or "nan\n")]:
+                    self.assertEqual((r.returncode, r.stdout.decode()), (0 if message is None else 1, got))
                     if message is not None:
                         self.assertIn(where + message, r.stderr.decode())
 
@@ -243,24 +320,26 @@ class Streaming(unittest.TestCase):
         pad = b" " * 100000
         just_past = MIDPOINT.ljust(4095, "0").encode() + b"1"
         cases = [
-            (b"\t" * 100000 + b"0.25" + pad + b"\n" + pad + b"0.5\n", "2.5\n5\n", None),
-            (pad + just_past + pad + b"\n", "10.000000000000002\n", None),
-            (pad + b"1" * 4097 + b"\n", "", "line 1: number too long"),
-            (b"1" + b" " * 65534 + b"2\n", "", "line 1: not a number"),
+            (b"\t" * 100000 + b"0.25" + pad + b"\n" + pad + b"0.5\n", "2.5\n5\n", []),
+            (pad + just_past + pad + b"\n", "10.000000000000002\n", []),
+            (pad + b"1" * 4097 + b"\n" + pad + b"1\n", "nan\n10\n", ["line 1: number too long"]),
+            (b"1" + b" " * 65534 + b"2\n0.5\n", "nan\n5\n", ["line 1: not a number"]),
+            # Longer than the buffer: its rest is skipped, not read as more lines.
+            (b"0.5\n" + b"1" * 200000 + b"\n0.25\n" + b"2" * 70000, "5\nnan\n2.5\nnan\n",
+             ["line 2: number too long", "line 4: number too long"]),
         ]
-        for stdin, want, message in cases:
+        for stdin, want, messages in cases:
             with self.subTest(stdin=stdin[:20], length=len(stdin)), tempfile.TemporaryFile() as f:
                 f.write(stdin)
                 f.seek(0)
                 r = subprocess.run(TOOL + ["Pinv", "-", "0", "10"], stdin=f, capture_output=True, timeout=60)
-                self.assertEqual((r.returncode, r.stdout.decode()), (0 if message is None else 1, want))
-                if message is not None:
-                    self.assertIn(message, r.stderr.decode())
+                self.assertEqual((r.returncode, r.stdout.decode()), (1 if messages else 0, want))
+                self.assertEqual(re.findall(r"line \d+: [a-z ]+", r.stderr.decode()), messages)
 
     def test_answers_each_line_as_it_arrives(self):
         p = subprocess.Popen(TOOL + ["Qinv", "-", "0", "8"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         try:
-            for line, want in [(b"0.25\n", b"6\n"), (b"0.5\n", b"4\n")]:
+            for line, want in [(b"0.25\n", b"6\n"), (b"x\n", b"nan\n"), (b"0.5\n", b"4\n")]:
                 p.stdin.write(line)
                 p.stdin.flush()
                 ready, _, _ = select.select([p.stdout], [], [], 30)
@@ -270,7 +349,7 @@ class Streaming(unittest.TestCase):
             p.stdin.close()
             p.wait(timeout=30)
             p.stdout.close()
-        self.assertEqual(p.returncode, 0)
+        self.assertEqual(p.returncode, 1)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -85,7 +86,9 @@ const char help_text[] =
     "of the interval with exactly its probability, the upper bound never. With\n"
     "--seed S the draws come from SplitMix64 started at state S (0 to\n"
     "2^64 - 1, decimal or 0x hexadecimal), the same on every platform;\n"
-    "without it from a seed the operating system gives.\n"
+    "without it from a seed the operating system gives, which --print-seed\n"
+    "writes to standard error as the option that repeats the draws\n"
+    "(vqr-flat: --seed 0x...).\n"
     "\n"
     "Between 0 and 1 a quantile moves along a straight line, and beyond [0, 1]\n"
     "it goes on along the same line. P, Q and pdf are correctly rounded; Q is\n"
@@ -94,9 +97,12 @@ const char help_text[] =
     "inf at a.\n"
     "\n"
     "With - in place of the first number, reads one such number a line from\n"
-    "standard input and writes one result a line, as the lines arrive. Lines\n"
-    "may be any length; a number, on a line or as an argument, may be 4096\n"
-    "characters long, not counting the blanks around it.\n"
+    "standard input and writes one result a line, as the lines arrive. A line\n"
+    "that holds no number, a blank one too, is reported on standard error with\n"
+    "its number and answered with nan, so that results stay line for line,\n"
+    "and the lines after it are read on. Lines may be any length; a number,\n"
+    "on a line or as an argument, may be 4096 characters long, not counting\n"
+    "the blanks around it.\n"
     "\n"
     "Numbers are read as C's strtod reads them: decimal (2.5, -1e-3),\n"
     "hexadecimal floating point (0x1p-3), inf and nan, each with an optional\n"
@@ -106,16 +112,24 @@ const char help_text[] =
     "as the same double: 8, 2.9, -0, 100000, 1e+300, inf, nan.\n"
     "\n"
     "Options:\n"
-    "  --hex      print C hexadecimal floating point, as the GNU C library's\n"
-    "             printf(\"%a\") does (0x1.8p+1), on every platform\n"
-    "  --seed S   sample from SplitMix64 started at S\n"
-    "  -h, --help print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "  --         end of options\n"
+    "  --hex         print C hexadecimal floating point, as the GNU C\n"
+    "                library's printf(\"%a\") does (0x1.8p+1), on every platform\n"
+    "  --seed S      sample from SplitMix64 started at S\n"
+    "  --print-seed  write the seed of sample to standard error\n"
+    "  -h, --help    print this help and exit\n"
+    "  --version     print the version and exit\n"
+    "  --            end of options\n"
     "\n"
-    "Exit status: 0 on success; 1 when a number cannot be read or output\n"
-    "cannot be written, after printing what came before it; 2 on a usage\n"
-    "error.\n";
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  a value that cannot be read: a number, N or S given as an argument\n"
+    "     (nothing is printed), or a line of standard input (reported,\n"
+    "     answered with nan and read past); standard input that cannot be\n"
+    "     read; output that cannot be written (the tool stops at the first\n"
+    "     write that fails); no seed from the system\n"
+    "  2  a malformed command line, with the usage: an unknown command or\n"
+    "     option, too few or too many arguments, an option without its\n"
+    "     value, --seed or --print-seed without sample\n";
 
 const char *program = "vqr-flat";
 
@@ -331,38 +345,49 @@ std::size_t format(double x, Style style, char *out)
     return static_cast<std::size_t>(end - out);
 }
 
-// Buffered standard output that remembers whether any write failed.
+// Buffered standard output that remembers the first write that failed.
 class Output {
 public:
-    void put(double x, Style style)
+    // False once a write has failed.
+    bool put(double x, Style style)
     {
         if (sizeof buffer_ - used_ < max_formatted + 1)
             flush();
         used_ += format(x, style, buffer_ + used_);
         buffer_[used_++] = '\n';
+        return error_ == 0;
     }
 
     bool flush()
     {
         if (used_ != 0 && std::fwrite(buffer_, 1, used_, stdout) != used_)
-            ok_ = false;
+            failed();
         used_ = 0;
         if (std::fflush(stdout) != 0)
-            ok_ = false;
-        return ok_;
+            failed();
+        return error_ == 0;
     }
 
+    int error() const { return error_; }
+
 private:
+    void failed()
+    {
+        if (error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+    }
+
     char buffer_[1 << 16];
     std::size_t used_ = 0;
-    bool ok_ = true;
+    int error_ = 0;
 };
 
 Output output;
 
 int write_error()
 {
-    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
+                 std::strerror(output.error() != 0 ? output.error() : errno));
     return 1;
 }
 
@@ -390,18 +415,12 @@ int bad_input(const std::string &where, const char *what, std::string_view text)
     return 1;
 }
 
-int bad_line(unsigned long long line, const char *what, std::string_view text)
-{
-    if (!output.flush())
-        return write_error();
-    return bad_input("line " + std::to_string(line), what, text);
-}
-
 // One number a line in, one result a line out, computed by the array
 // form a block of lines at a time. Whatever has been read is computed and
 // written out before each read that may wait, so results follow their
 // lines at once when the input comes from a pipe or a person, and in large
-// blocks when it comes from a file.
+// blocks when it comes from a file. A line that holds no number is
+// reported, after the results before it, and answered with nan.
 int stream(Array array, double a, double b, Style style)
 {
     // The longest line that can hold a number once its blanks are squeezed:
@@ -419,9 +438,17 @@ int stream(Array array, double a, double b, Style style)
     };
     std::size_t begin = 0, end = 0; // the unread bytes are buffer[begin, end)
     unsigned long long line = 0;
-    bool eof = false;
+    bool eof = false, bad = false;
+    bool skipping = false; // through the rest of a line too long to keep
     for (;;) {
         auto *newline = static_cast<char *>(std::memchr(buffer + begin, '\n', end - begin));
+        if (skipping && newline != nullptr) {
+            skipping = false;
+            begin = static_cast<std::size_t>(newline + 1 - buffer);
+            continue;
+        }
+        if (skipping)
+            begin = end; // and read on
         if (newline == nullptr && !eof && end - begin > room)
             end = begin + squeeze_blanks(buffer + begin, end - begin);
         if (newline == nullptr && !eof && end - begin <= room) {
@@ -443,6 +470,9 @@ int stream(Array array, double a, double b, Style style)
         }
         if (newline == nullptr && begin == end)
             break;
+        // A whole line, the last one, or the start of one too long to hold
+        // a number, whose rest is skipped.
+        skipping = newline == nullptr && !eof;
         const std::size_t length =
             newline != nullptr ? static_cast<std::size_t>(newline - (buffer + begin)) : end - begin;
         const std::string_view text(buffer + begin, length);
@@ -450,14 +480,20 @@ int stream(Array array, double a, double b, Style style)
         buffer[begin + length] = '\0';
         if (const char *what = read_number(text, values[pending])) {
             compute();
-            return bad_line(line, what, text);
-        }
-        if (++pending == std::size(values))
+            if (!output.flush())
+                return write_error();
+            bad_input("line " + std::to_string(line), what, text);
+            bad = true;
+            output.put(std::numeric_limits<double>::quiet_NaN(), style);
+        } else if (++pending == std::size(values)) {
             compute();
+        }
         begin += length + (newline != nullptr ? 1 : 0);
     }
     compute();
-    return output.flush() ? 0 : write_error();
+    if (!output.flush())
+        return write_error();
+    return bad ? 1 : 0;
 }
 
 // "Usage: vqr-flat [--hex] Pinv P a b", and so on for each command.
@@ -471,7 +507,7 @@ void put_usage(std::FILE *to)
     for (const StatisticCommand &c : statistics)
         std::fprintf(to, "%s vqr-flat [--hex] %s a b\n", lead, c.name);
     for (const Sampler &c : samplers)
-        std::fprintf(to, "%s vqr-flat [--hex] [--seed S] %s N a b\n", lead, c.name);
+        std::fprintf(to, "%s vqr-flat [--hex] [--seed S] [--print-seed] %s N a b\n", lead, c.name);
 }
 
 void put_help()
@@ -562,21 +598,22 @@ bool system_seed(std::uint64_t &seed)
 #endif
 }
 
-int sample(Draws array, std::uint64_t n, double a, double b, const char *seed, Style style)
+// N draws, a block at a time, up to the first write that fails. The seed
+// goes to standard error first where asked, as the option that repeats
+// the draws.
+int sample(Draws array, std::uint64_t n, double a, double b, std::uint64_t state, bool print_seed,
+           Style style)
 {
-    std::uint64_t state;
-    if (seed == nullptr && !system_seed(state)) {
-        std::fprintf(stderr, "%s: cannot read a seed from the system\n", program);
-        return 1;
-    }
-    if (seed != nullptr && !parse_unsigned(seed, state))
-        return usage_error("--seed: not a number from 0 to 2^64 - 1", seed);
+    if (print_seed)
+        std::fprintf(stderr, "%s: --seed 0x%08lx%08lx\n", program, static_cast<unsigned long>(state >> 32),
+                     static_cast<unsigned long>(state & 0xffffffff));
     static double x[1024];
-    while (n != 0) {
+    bool ok = true;
+    while (n != 0 && ok) {
         const std::size_t block = n < std::size(x) ? static_cast<std::size_t>(n) : std::size(x);
         array(splitmix64, &state, block, a, b, x);
         for (std::size_t i = 0; i < block; ++i)
-            output.put(x[i], style);
+            ok = output.put(x[i], style);
         n -= block;
     }
     return output.flush() ? 0 : write_error();
@@ -592,6 +629,7 @@ int main(int argc, char **argv)
 #endif
     Style style = Style::shortest;
     const char *seed = nullptr;
+    bool print_seed = false;
     const char *args[4];
     int count = 0;
     bool options = true;
@@ -611,6 +649,8 @@ int main(int argc, char **argv)
             if (++i == argc)
                 return usage_error("--seed needs a value", nullptr);
             seed = argv[i];
+        } else if (options && arg == "--print-seed") {
+            print_seed = true;
         } else if (options && arg.size() > 2 && arg.substr(0, 2) == "--") {
             return usage_error("unknown option", argv[i]);
         } else if (count == 4) {
@@ -630,8 +670,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < 2; ++i)
             if (const char *what = read_number(args[i + 1], bounds[i]))
                 return bad_input(i == 0 ? "a" : "b", what, args[i + 1]);
-        if (seed != nullptr)
-            return usage_error("--seed is for sample only", nullptr);
+        if (seed != nullptr || print_seed)
+            return usage_error("--seed and --print-seed are for sample only", nullptr);
         output.put(c.function(bounds[0], bounds[1]), style);
         return output.flush() ? 0 : write_error();
     }
@@ -641,17 +681,23 @@ int main(int argc, char **argv)
     for (const Sampler &c : samplers) {
         if (std::strcmp(args[0], c.name) != 0)
             continue;
-        std::uint64_t n;
+        std::uint64_t n, state;
         double bounds[2];
         if (!parse_unsigned(args[1], n))
             return bad_input("N", "not a count from 0 to 2^64 - 1", args[1]);
         for (int i = 0; i < 2; ++i)
             if (const char *what = read_number(args[i + 2], bounds[i]))
                 return bad_input(i == 0 ? "a" : "b", what, args[i + 2]);
-        return sample(c.array, n, bounds[0], bounds[1], seed, style);
+        if (seed != nullptr && !parse_unsigned(seed, state))
+            return bad_input("--seed", "not a number from 0 to 2^64 - 1", seed);
+        if (seed == nullptr && !system_seed(state)) {
+            std::fprintf(stderr, "%s: cannot read a seed from the system\n", program);
+            return 1;
+        }
+        return sample(c.array, n, bounds[0], bounds[1], state, print_seed, style);
     }
-    if (seed != nullptr)
-        return usage_error("--seed is for sample only", nullptr);
+    if (seed != nullptr || print_seed)
+        return usage_error("--seed and --print-seed are for sample only", nullptr);
 
     const Command *chosen = std::end(commands);
     for (const Command &c : commands)

@@ -184,7 +184,8 @@ def test_sample_draws_the_words_of_a_numpy_generator(a, b):
     shape = np.broadcast_shapes(np.shape(a), np.shape(b))
     size = shape if shape else (5,)
     want = model_draws(7, np.broadcast_to(a, size), np.broadcast_to(b, size)).reshape(size)
-    for rng in (np.random.Generator(np.random.PCG64(7)), np.random.PCG64(7)):
+    # A Generator, its bit generator, or a seed for numpy.random.default_rng.
+    for rng in (np.random.Generator(np.random.PCG64(7)), np.random.PCG64(7), 7, np.uint8(7)):
         assert same(vqr.sample_flat(rng, a, b, size=size), want)
     out = np.zeros(size)
     assert vqr.sample_flat(np.random.PCG64(7), a, b, out=out) is out and same(out, want)
@@ -192,10 +193,64 @@ def test_sample_draws_the_words_of_a_numpy_generator(a, b):
     assert same(vqr.sample_flat(np.random.PCG64(7), a, b, out=strided), want)
 
 
+def test_sample_defaults_as_generator_uniform():
+    # [0, 1) by default, a scalar draw a numpy float64 as the ufuncs give,
+    # and a fresh seed for rng=None.
+    want = model_draws(3, np.zeros(4), np.ones(4))
+    assert same(vqr.sample_flat(np.random.PCG64(3), size=4), want)
+    assert same(vqr.sample_flat(np.random.PCG64(3), b=1.0, size=4), want)
+    assert same(vqr.sample_flat(3, a=0.0, size=4), want)
+    x = vqr.sample_flat(np.random.PCG64(3))
+    assert type(x) is np.float64 and same(x, want[0])
+    assert type(vqr.sample_flat(3, -3, 7)) is np.float64
+    assert str(inspect.signature(vqr.sample_flat)) == "(rng, a=0.0, b=1.0, size=None, out=None)"
+    fresh = [vqr.sample_flat(None, size=4) for _ in range(2)]
+    assert not same(*fresh) and all(np.all((0 <= x) & (x < 1)) for x in fresh)
+
+
+@pytest.mark.parametrize("rng", [np.random.RandomState(1), "7", 7.0, np.random.SeedSequence(7),
+                                 [7]])
+def test_sample_takes_a_generator_a_bit_generator_a_seed_or_none(rng):
+    with pytest.raises(TypeError, match="Generator, a BitGenerator, an int seed or None"):
+        vqr.sample_flat(rng, 0, 1)
+
+
+@pytest.mark.parametrize("size", [2.5, "3", (2, 1.5), np.float64(2), [2.0], (b"2",)])
+def test_sample_size_is_integers(size):
+    # As numpy's Generator: no truncation of a float, no reading of a text.
+    with pytest.raises(TypeError):
+        vqr.sample_flat(np.random.PCG64(1), 0, 1, size=size)
+    with pytest.raises(TypeError):
+        np.random.default_rng(1).uniform(0, 1, size=size)
+
+
+def test_sample_reads_the_bounds_out_overlaps():
+    # Draw i lands where bound i + 1 (or i - 1) lies: the bounds are read
+    # before any draw is written, as numpy's ufuncs read overlapping inputs.
+    lo = np.arange(10.0)
+    want = vqr.sample_flat(np.random.PCG64(9), lo, lo + 1)
+    for shift in (1, -1):
+        buf = np.arange(-1.0, 12.0)
+        a = buf[1:11]
+        out = buf[1 + shift : 11 + shift]
+        got = vqr.sample_flat(np.random.PCG64(9), a, a + 1, out=out)
+        assert got is out and same(out, want) and np.all((lo <= out) & (out < lo + 1)), shift
+    buf = np.arange(11.0)
+    hi = buf[1:]
+    assert same(vqr.sample_flat(np.random.PCG64(9), hi - 1, hi, out=buf[:-1]), want)
+    # One bound of one element, in out's first element.
+    buf = np.array([2.0, 0.0, 0.0, 0.0])
+    want = vqr.sample_flat(np.random.PCG64(9), 2.0, [3.0, 4.0, 5.0, 6.0])
+    assert same(vqr.sample_flat(np.random.PCG64(9), buf[:1], [3.0, 4.0, 5.0, 6.0], out=buf), want)
+    assert np.all((2 <= buf) & (buf < [3, 4, 5, 6]))
+
+
 def test_sample_shapes_and_errors():
     rng = np.random.default_rng(1)
     x = vqr.sample_flat(rng, 0, 1)
     assert isinstance(x, float) and 0 <= x < 1
+    assert vqr.sample_flat(rng, 0, 1, size=np.int64(3)).shape == (3,)
+    assert vqr.sample_flat(rng, 0, 1, size=(2, np.int32(3))).shape == (2, 3)
     assert vqr.sample_flat(rng, [0, 1], 2).shape == (2,)
     assert vqr.sample_flat(rng, 0, [[1], [2]], size=(2, 3)).shape == (2, 3)
     assert same(vqr.sample_flat(rng, [1.0, 5.0], [1.0, math.nan]), [1.0, math.nan])
