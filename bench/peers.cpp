@@ -112,7 +112,8 @@ int main()
          [](double v) { return dunif(v, a, b, 1); }},
     };
     std::printf(
-        "a = %g, b = %g\n\n| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n"
+        "a = %g, b = %g\n\n"
+        "| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n"
         "|---|---|---|---|---|---|\n",
         a, b);
     for (const auto &f : of_x)
