@@ -5,11 +5,14 @@
     vqr-bench --benchmark_repetitions=5 --benchmark_out=bench.json
     python3 bench/ratios.py bench.json
 
-Uses the median of repetitions where there are any. Prints ns per element
-and, for each target, the measured ratio and whether it is met.
+Uses the median of repetitions where there are any. Prints the date and
+the machine once (read on the machine it runs on, so run it where the
+benchmark ran), then ns per element and, for each target, the measured
+ratio and whether it is met, as Markdown tables.
 """
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
@@ -53,9 +56,24 @@ def load(path):
     return report["context"], ns
 
 
+def machine():
+    """The processor as /proc/cpuinfo names it, and its widest x86 vector unit."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            info = f.read()
+    except OSError:
+        return "a processor this system does not name"
+    model = re.search(r"^model name\s*:\s*(.*)$", info, re.M)
+    flags = re.search(r"^flags\s*:\s*(.*)$", info, re.M)
+    flags = set(flags.group(1).split()) if flags else set()
+    unit = next((name for flag, name in (("avx512f", "AVX-512"), ("avx2", "AVX2"), ("fma", "FMA")) if flag in flags), None)
+    return (model.group(1) if model else "an unnamed processor") + (f" with {unit}" if unit else "")
+
+
 def main():
     context, ns = load(sys.argv[1])
-    print(f"{context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz, {context.get('date')}\n")
+    print(f"Measured {context.get('date')} on {machine()}, {context.get('num_cpus')} CPUs at "
+          f"{context.get('mhz_per_cpu')} MHz; medians of repetitions.\n")
     print("| benchmark | n = 4096 (ns/element) | n = 2^22 (ns/element) |")
     print("|---|---|---|")
     for name in sorted({k[0] for k in ns}):
