@@ -50,7 +50,9 @@ def load(path):
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name, n = b["run_name"].rsplit("/", 1)
+        name, _, n = b["run_name"].rpartition("/")
+        if not n.isdigit():
+            continue  # not a time per element: sample_words counts words
         scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
         ns[name, int(n)] = b["real_time"] * scale / int(n)
     return report["context"], ns
@@ -74,10 +76,12 @@ def main():
     context, ns = load(sys.argv[1])
     print(f"Measured {context.get('date')} on {machine()}, {context.get('num_cpus')} CPUs at "
           f"{context.get('mhz_per_cpu')} MHz; medians of repetitions.\n")
-    print("| benchmark | n = 4096 (ns/element) | n = 2^22 (ns/element) |")
-    print("|---|---|---|")
+    sizes = sorted({n for _, n in ns})
+    print("| ns per element | " + " | ".join(f"n = 2^{n.bit_length() - 1}" if n & (n - 1) == 0 else f"n = {n}"
+                                          for n in sizes) + " |")
+    print("|---|" + "---|" * len(sizes))
     for name in sorted({k[0] for k in ns}):
-        print(f"| {name} | {ns.get((name, IN_CACHE), float('nan')):.3f} | {ns.get((name, IN_MEMORY), float('nan')):.3f} |")
+        print(f"| {name} | " + " | ".join(f"{ns[name, n]:.3f}" if (name, n) in ns else "" for n in sizes) + " |")
 
     # (what, numerator, denominator, n, target, at most): each function
     # against its floors, the quantiles' and the others' peers, the
