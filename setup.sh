@@ -44,5 +44,14 @@ if $all; then
 else
   cmake --preset default
   cmake --build --preset default --parallel "$(nproc)"
+  echo "vqr-flat Pinv 0.25 10 2, the quantile of probability 0.25 from 10 to 2:"
   build/default/tools/vqr-flat Pinv 0.25 10 2
+  cat <<'EOF'
+
+Built into build/default: the library and vqr-flat. Next, as you need:
+  cmake --install build/default --prefix /usr/local && ldconfig   install them
+  ctest --test-dir build/default                                   the tests whose tools are installed
+  bash setup.sh --all                                              every package, then the whole suite
+README.md shows a first C program, and how to build against the library.
+EOF
 fi

@@ -60,9 +60,8 @@ struct Tally {
     }
     void put(const char *function, const char *peer, const char *data) const
     {
-        std::printf("| %s | %s | %s (%ld) | %ld (%.1f%%) | %.3g |%s\n", function, peer, data, n, wrong,
-                    100.0 * wrong / n, worst,
-                    infinite ? (" " + std::to_string(infinite) + " infinite").c_str() : "");
+        std::printf("| %s | %s | %s (%ld) | %ld (%.1f%%) | %.3g | %ld |\n", function, peer, data, n, wrong,
+                    100.0 * wrong / n, worst, infinite);
     }
 };
 
@@ -113,8 +112,9 @@ int main()
          [](double v) { return dunif(v, a, b, 1); }},
     };
     std::printf(
-        "a = %g, b = %g\n\n| function | peer | data | not correctly rounded | largest error, ulps |\n"
-        "|---|---|---|---|---|\n",
+        "a = %g, b = %g\n\n"
+        "| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n"
+        "|---|---|---|---|---|---|\n",
         a, b);
     for (const auto &f : of_x)
         for (const auto &s : sets) {
@@ -145,7 +145,7 @@ int main()
     } pairs[] = {{"ordinary bounds", &ordinary},
                  {"bounds in [1.5e308, 1.7e308]", &large},
                  {"0 and b in [1.4e154, 4.6e154]", &square},
-                 {"opposite signs, |a|, |b| in [1e307, 1.7e308]", &wide}};
+                 {"opposite signs, magnitudes in [1e307, 1.7e308]", &wide}};
     using G = std::function<double(double, double)>;
     const auto boost_of = [](double (*f)(const boost::math::uniform_distribution<double> &)) {
         return [f](double lo, double hi) { return f(boost::math::uniform_distribution<double>(lo, hi)); };
@@ -165,7 +165,7 @@ int main()
     };
     std::printf(
         "\n| function | peer | data | not correctly rounded | largest error, ulps "
-        "|\n|---|---|---|---|---|\n");
+        "| infinite |\n|---|---|---|---|---|---|\n");
     for (const auto &f : of_bounds)
         for (const auto &s : pairs) {
             Tally t;

@@ -24,7 +24,7 @@ def tally(got, exact):
     spacing = np.where(np.abs(exact) >= 2.0**-1022, np.spacing(np.abs(exact)), 2.0**-1074)
     worst = float(np.max(np.abs(got - exact)[finite] / spacing[finite])) if finite.any() else 0.0
     count = np.count_nonzero(wrong)
-    return f"{count} ({count / got.size:.1%}) | {worst:.3g} |" + (f" {infinite} infinite" if infinite else "")
+    return f"{count} ({count / got.size:.1%}) | {worst:.3g} | {infinite} |"
 
 
 def main():
@@ -35,7 +35,7 @@ def main():
             "x within 2^16 ulps below b": below_b, "x within 2^16 ulps above a": above_a}
     u = scipy.stats.uniform(loc=A, scale=B - A)
     print(f"SciPy {scipy.__version__}, numpy {np.__version__}; a = {A}, b = {B}\n")
-    print("| function | peer | data | not correctly rounded | largest error, ulps |\n|---|---|---|---|---|")
+    print("| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n|---|---|---|---|---|---|")
     np.seterr(all="ignore")
     for name, ours, theirs in (("logcdf", vqr.cdf_flat_logP, u.logcdf), ("logsf", vqr.cdf_flat_logQ, u.logsf),
                                ("logpdf", vqr.logpdf_flat, u.logpdf)):
@@ -46,9 +46,9 @@ def main():
     pairs = {"ordinary bounds": (lo, lo + 20 * random.random(10**6)),
              "bounds in [1.5e308, 1.7e308]": tuple(np.sort(1.5e308 + 2e307 * random.random((2, 10**5)), axis=0)),
              "0 and b in [1.4e154, 4.6e154]": (np.zeros(10**5), 1.4e154 + 3.2e154 * random.random(10**5)),
-             "opposite signs, |a|, |b| in [1e307, 1.7e308]": (-1e307 - 1.6e308 * random.random(10**5),
+             "opposite signs, magnitudes in [1e307, 1.7e308]": (-1e307 - 1.6e308 * random.random(10**5),
                                                               1e307 + 1.6e308 * random.random(10**5))}
-    print("\n| function | peer | data | not correctly rounded | largest error, ulps |\n|---|---|---|---|---|")
+    print("\n| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n|---|---|---|---|---|---|")
     for name, ours, theirs in (("entropy", vqr.stat_flat_entropy, lambda a, b: scipy.stats.uniform.entropy(a, b - a)),
                                ("mean", vqr.stat_flat_mean, lambda a, b: scipy.stats.uniform.mean(a, b - a)),
                                ("variance", vqr.stat_flat_variance, lambda a, b: scipy.stats.uniform.var(a, b - a))):

@@ -5,11 +5,14 @@
     vqr-bench --benchmark_repetitions=5 --benchmark_out=bench.json
     python3 bench/ratios.py bench.json
 
-Uses the median of repetitions where there are any. Prints ns per element
-and, for each target, the measured ratio and whether it is met.
+Uses the median of repetitions where there are any. Prints the date and
+the machine once (read on the machine it runs on, so run it where the
+benchmark ran), then ns per element and, for each target, the measured
+ratio and whether it is met, as Markdown tables.
 """
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
@@ -47,19 +50,38 @@ def load(path):
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name, n = b["run_name"].rsplit("/", 1)
+        name, _, n = b["run_name"].rpartition("/")
+        if not n.isdigit():
+            continue  # not a time per element: sample_words counts words
         scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
         ns[name, int(n)] = b["real_time"] * scale / int(n)
     return report["context"], ns
 
 
+def machine():
+    """The processor as /proc/cpuinfo names it, and its widest x86 vector unit."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            info = f.read()
+    except OSError:
+        return "a processor this system does not name"
+    model = re.search(r"^model name\s*:\s*(.*)$", info, re.M)
+    flags = re.search(r"^flags\s*:\s*(.*)$", info, re.M)
+    flags = set(flags.group(1).split()) if flags else set()
+    unit = next((name for flag, name in (("avx512f", "AVX-512"), ("avx2", "AVX2"), ("fma", "FMA")) if flag in flags), None)
+    return (model.group(1) if model else "an unnamed processor") + (f" with {unit}" if unit else "")
+
+
 def main():
     context, ns = load(sys.argv[1])
-    print(f"{context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz, {context.get('date')}\n")
-    print("| benchmark | n = 4096 (ns/element) | n = 2^22 (ns/element) |")
-    print("|---|---|---|")
+    print(f"Measured {context.get('date')} on {machine()}, {context.get('num_cpus')} CPUs at "
+          f"{context.get('mhz_per_cpu')} MHz; medians of repetitions.\n")
+    sizes = sorted({n for _, n in ns})
+    print("| ns per element | " + " | ".join(f"n = 2^{n.bit_length() - 1}" if n & (n - 1) == 0 else f"n = {n}"
+                                          for n in sizes) + " |")
+    print("|---|" + "---|" * len(sizes))
     for name in sorted({k[0] for k in ns}):
-        print(f"| {name} | {ns.get((name, IN_CACHE), float('nan')):.3f} | {ns.get((name, IN_MEMORY), float('nan')):.3f} |")
+        print(f"| {name} | " + " | ".join(f"{ns[name, n]:.3f}" if (name, n) in ns else "" for n in sizes) + " |")
 
     # (what, numerator, denominator, n, target, at most): each function
     # against its floors, the quantiles' and the others' peers, the

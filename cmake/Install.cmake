@@ -2,6 +2,10 @@
 include(CMakePackageConfigHelpers)
 
 set(VQR_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/vqr")
+# The licence's SPDX identifier, for the package's and the .pc file's
+# metadata; its text goes with the documentation.
+set(VQR_LICENSE MIT)
+install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 
 install(TARGETS vqr EXPORT vqrTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime

@@ -14,6 +14,7 @@ cflags=$("$pkg_config" --cflags vqr)
 libs=$("$pkg_config" $static --libs vqr)
 libdir=$("$pkg_config" --variable=libdir vqr)
 echo "pkg-config: $cflags $libs"
+grep -qx 'License: MIT' "$PKG_CONFIG_PATH/vqr.pc" || { echo "vqr.pc names no licence MIT" >&2; exit 1; }
 # shellcheck disable=SC2086 # the flags are meant to split
 "$cc" -std=c99 -o "$output" "$source" $cflags $libs -Wl,-rpath,"$libdir"
 "$output"
