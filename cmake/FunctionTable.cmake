@@ -51,8 +51,8 @@ function(vqr_function_table prefix)
   set(statistic "X\\( *(${id}), *(${id}), *[^,\"]+, *\"([^\"]*)\", *\"[^\"]*\" *\\)")
   _vqr_table_entries("${header}" VQR_STATISTICS "${statistic}"
     "X(NAME, COMMAND, KERNEL, \"VERSION\", \"SUMMARY\")" statistics)
-  set(query "X\\( *(${id}), *(${id}), *\"([^\"]*)\" *\\)")
-  _vqr_table_entries("${header}" VQR_QUERIES "${query}" "X(NAME, TYPE, \"VERSION\")" queries)
+  set(query "X\\( *(${id}), *(${id}), *\"([^\"]*)\", *\"[^\"]*\" *\\)")
+  _vqr_table_entries("${header}" VQR_QUERIES "${query}" "X(NAME, TYPE, \"VERSION\", \"SUMMARY\")" queries)
   foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
                           STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS)
     set(${column})

@@ -63,9 +63,11 @@
 
        TYPE vqr_NAME(void)
 
-   as X(NAME, TYPE, VERSION), VERSION as above. Nothing but the interface
-   lists enumerate them. */
-#define VQR_QUERIES(X) X(version, long, "VQR_1.3")
+   as X(NAME, TYPE, VERSION, SUMMARY), VERSION and SUMMARY as above.
+   Nothing but the interface lists enumerate them. */
+#define VQR_QUERIES(X)                                                                                       \
+    X(version, long, "VQR_1.3",                                                                              \
+      "the library's version, as VQR_VERSION gives the header's: 10000 major + 100 minor + patch")
 
 /* Whether a function takes a probability (a quantile), from its ARG; and
    whether a function of x works in log space, from its COMMAND (the oracle

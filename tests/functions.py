@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 """The library's table of its public functions, VQR_FUNCTIONS,
-VQR_SAMPLERS and VQR_STATISTICS in distributions/functions.h, read from
-Python: FUNCTIONS holds one Function per entry of the first, SAMPLERS one
-Sampler per entry of the second, STATISTICS one Statistic per entry of the
-third, in the table's order. An entry that does not read is an
+VQR_SAMPLERS, VQR_STATISTICS and VQR_QUERIES in distributions/functions.h,
+read from Python: FUNCTIONS holds one Function per entry of the first,
+SAMPLERS one Sampler per entry of the second, STATISTICS one Statistic per
+entry of the third, QUERIES one Query per entry of the fourth, in the
+table's order. An entry that does not read is an
 error."""
 
 import collections
@@ -20,11 +21,13 @@ class Function(collections.namedtuple("Function", "name command arg kernel versi
 
 Sampler = collections.namedtuple("Sampler", "name command version summary")
 Statistic = collections.namedtuple("Statistic", "name command kernel version summary")
+Query = collections.namedtuple("Query", "name type version summary")
 
 HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "functions.h"
 ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 SAMPLER = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 STATISTIC = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
+QUERY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 
 
 def read(macro="VQR_FUNCTIONS", entry=ENTRY, kind=Function, header=HEADER):
@@ -39,3 +42,4 @@ def read(macro="VQR_FUNCTIONS", entry=ENTRY, kind=Function, header=HEADER):
 FUNCTIONS = read()
 SAMPLERS = read("VQR_SAMPLERS", SAMPLER, Sampler)
 STATISTICS = read("VQR_STATISTICS", STATISTIC, Statistic)
+QUERIES = read("VQR_QUERIES", QUERY, Query)

@@ -11,7 +11,7 @@ command, the version that first exported it and its one-line contract.
 import pathlib
 import sys
 
-from functions import FUNCTIONS, SAMPLERS, STATISTICS
+from functions import FUNCTIONS, QUERIES, SAMPLERS, STATISTICS
 
 BEGIN = "<!-- The table of the functions, made from distributions/functions.h by tests/readme_functions.py. -->"
 END = "<!-- End of the table of the functions. -->"
@@ -39,6 +39,8 @@ def table():
     for s in STATISTICS:
         rows.append(f"| `vqr_{s.name}(a, b)` | | `{s.name}` | `{s.command} a b` | {since(s.version)} "
                     f"| {cell(s.summary)}; correctly rounded |")
+    for q in QUERIES:
+        rows.append(f"| `vqr_{q.name}(void)` | | | `--{q.name}` | {since(q.version)} | {cell(q.summary)} |")
     return "\n".join(rows)
 
 
@@ -56,7 +58,7 @@ def main():
     elif old != new:
         sys.exit(f"{readme}'s table of the functions is not the library's; run\n"
                  f"  python3 tests/readme_functions.py --write README.md\nto make it so")
-    print(f"{readme}: the table of the {len(FUNCTIONS) + len(SAMPLERS) + len(STATISTICS)} entries is the library's")
+    print(f"{readme}: the table of the {len(FUNCTIONS) + len(SAMPLERS) + len(STATISTICS) + len(QUERIES)} entries is the library's")
 
 
 if __name__ == "__main__":
