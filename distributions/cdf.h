@@ -118,7 +118,9 @@ VQR_KERNEL bool moderate(double x) noexcept
 
 // Whether u - v is a double, for moderate u and v, on the bits alone: it
 // is where its bits, from the higher leading bit (one higher for opposite
-// signs) down to the lower last set bit, span at most 53 places.
+// signs) down to the lower last set bit, span at most 53 places. (Not
+// only there: a borrow or a carry can shorten a span of 54, as in
+// 2^53 - (2^53 - 1).)
 VQR_KERNEL bool difference_is_double(double u, double v) noexcept
 {
     const uint64_t bu = bits_of(u), bv = bits_of(v), implicit = uint64_t(1) << 52;
@@ -162,7 +164,11 @@ VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
         return {0, 0};
     if (lo == hi || !difference_is_double(hi, lo))
         return {0, undecided};
-    return {1 / (hi - lo), 0};
+    // A width from 2^1022 on makes the quotient tiny, which flushing changes.
+    const double d = hi - lo;
+    if (field_of(d) >= 2045)
+        return {0, undecided};
+    return {1 / d, 0};
 }
 
 // A NaN result and its flags: "invalid" for a signalling NaN argument, and

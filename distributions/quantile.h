@@ -14,26 +14,25 @@
 
 namespace vqr {
 
-// The weighted sum, and the rounded product it adds. It never forms b - a,
-// so bounds of opposite sign near the largest double cannot overflow. Q is
-// weighted as given: forming P = 1 - Q first would round it, and for Q
-// near 0 lose most of its digits.
-struct WeightedSum {
-    double product, sum;
-};
-
-template <bool lower, Fma fma> VQR_KERNEL WeightedSum weighted_sum(double p, double a, double b) noexcept
+// The weighted sum, from the rounded product t it adds. It never forms
+// b - a, so bounds of opposite sign near the largest double cannot
+// overflow. Q is weighted as given: forming P = 1 - Q first would round
+// it, and for Q near 0 lose most of its digits.
+template <bool lower> VQR_KERNEL double weighted_product(double p, double b) noexcept
 {
-    const double w = 1 - p;
-    const double t = lower ? p * b : w * b;
-    return {t, lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t)};
+    return lower ? p * b : (1 - p) * b;
+}
+
+template <bool lower, Fma fma> VQR_KERNEL double weighted_sum(double p, double a, double t) noexcept
+{
+    return lower ? fused<fma>(1 - p, a, t) : fused<fma>(p, a, t);
 }
 
 // A NaN comes out as first_nan says, not as the instructions' operand
 // order would have it.
 template <bool lower, Fma fma> VQR_KERNEL double interior(double p, double a, double b) noexcept
 {
-    const double r = weighted_sum<lower, fma>(p, a, b).sum;
+    const double r = weighted_sum<lower, fma>(p, a, weighted_product<lower>(p, b));
     return r == r ? r : first_nan(p, a, b, r);
 }
 
@@ -42,7 +41,6 @@ template <bool lower, Fma fma> VQR_KERNEL double interior(double p, double a, do
 // which needs no constant in a vector register and no unordered branch.
 // Elsewhere moving a double to integer registers costs more than comparing.
 #if defined(__x86_64__) || defined(_M_X64)
-constexpr bool endpoints_on_bits = true;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return bits_of(x) == 0x3ff0000000000000;
@@ -52,7 +50,6 @@ VQR_KERNEL bool is_zero(double x) noexcept
     return (bits_of(x) << 1) == 0;
 }
 #else
-constexpr bool endpoints_on_bits = false;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return x == 1;
@@ -115,26 +112,31 @@ template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, do
 }
 
 // Reading the environment costs more than the arithmetic, so the scalar
-// functions look at it only where flushing could have changed something:
-// a subnormal a, or P where the endpoint tests compare (a subnormal b or P
-// makes P * b small or flushed), or a product or a result below the normal
-// range. (A product or result flushed on the way raises "underflow" and
-// "inexact", which then stay raised.) NaN results take that path too.
+// functions look at it only where flushing could have changed something,
+// and before the arithmetic it could change has raised a flag: a subnormal
+// argument (read as zero it changes 1 - P, or gives an infinity times zero
+// for a product, or an endpoint test where the tests compare), then a
+// product below the normal range (flushed, it may carry the sum across
+// the overflow threshold), then a result there. A product or result
+// flushed on the way raises "underflow" and "inexact", which then stay
+// raised; nothing else is raised before the test that catches it. NaN
+// results take that path too.
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
-        if (__builtin_expect(subnormal(a) || ((!lower || !endpoints_on_bits) && subnormal(p)), 0))
+        if (__builtin_expect(subnormal(p) | subnormal(a) | subnormal(b), 0))
             return unflushed_quantile<lower, fma>(p, a, b);
         if (lower ? is_one(p) : is_zero(p))
             return b;
         if (lower ? is_zero(p) : is_one(p))
             return a;
-        const WeightedSum s = weighted_sum<lower, fma>(p, a, b);
-        if (__builtin_expect(below_least<fma>(s.sum) ||
-                                 (below_least<Fma::instruction>(s.product) && (bits_of(b) << 1) != 0),
-                             0))
+        const double t = weighted_product<lower>(p, b);
+        if (__builtin_expect(below_least<Fma::instruction>(t) && (bits_of(b) << 1) != 0, 0))
             return unflushed_quantile<lower, fma>(p, a, b);
-        return s.sum;
+        const double r = weighted_sum<lower, fma>(p, a, t);
+        if (__builtin_expect(below_least<fma>(r), 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        return r;
     }
 };
 
