@@ -6,12 +6,15 @@
    the affine map a + (b - a) u, which each must catch. */
 #include <vqr/flat.h>
 
+#include <fenv.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "bits.h"
+
+#define IEEE_FLAGS (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT)
 
 /* SplitMix64, after `fill` words of `fill_word`. */
 typedef struct {
@@ -76,32 +79,52 @@ static int model_draws(void)
     return failures;
 }
 
-/* A point mass and NaN or infinite bounds read no word. */
+/* A point mass and NaN or infinite bounds read no word. a == b returns a,
+   bit for bit, -0 included; a NaN or infinite bound gives NaN, "invalid"
+   for a signalling NaN or an infinity, from the scalar and the array form
+   alike, and no other flag. */
 static int no_words(void)
 {
-    static const struct {
+    const double snan = from_bits(0x7ff4000000000001);
+    const struct {
         double a, b;
         uint64_t want; /* 1: some NaN */
+        int flags;
     } cases[] = {
-        {3, 3, 0x4008000000000000},
-        {-0.0, 0.0, 0x8000000000000000},
-        {0.0, -0.0, 0},
-        {NAN, 1, 1},
-        {1, NAN, 1},
-        {INFINITY, 1, 1},
-        {-INFINITY, INFINITY, 1},
-        {1, -INFINITY, 1},
+        {3, 3, 0x4008000000000000, 0},
+        {-0.0, 0.0, 0x8000000000000000, 0},
+        {-0.0, -0.0, 0x8000000000000000, 0},
+        {0.0, -0.0, 0, 0},
+        {NAN, 1, 1, 0},
+        {1, NAN, 1, 0},
+        {snan, 1, 1, FE_INVALID},
+        {1, snan, 1, FE_INVALID},
+        {NAN, snan, 1, FE_INVALID},
+        {NAN, INFINITY, 1, FE_INVALID},
+        {INFINITY, 1, 1, FE_INVALID},
+        {-INFINITY, INFINITY, 1, FE_INVALID},
+        {1, -INFINITY, 1, FE_INVALID},
     };
     int failures = 0;
     size_t i;
     for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         Stream s = seeded(1);
-        double x[3];
-        const double one = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        double x[3], one;
+        int flags, array_flags;
+        feclearexcept(FE_ALL_EXCEPT);
+        one = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        flags = fetestexcept(IEEE_FLAGS);
+        feclearexcept(FE_ALL_EXCEPT);
         vqr_sample_flat_array(next, &s, 3, cases[i].a, cases[i].b, x);
+        array_flags = fetestexcept(IEEE_FLAGS);
         if (cases[i].want == 1 ? !(is_nan(bits(one)) && is_nan(bits(x[2])))
                                : bits(one) != cases[i].want || bits(x[2]) != cases[i].want) {
             fprintf(stderr, "sample(%a, %a): %a, array %a\n", cases[i].a, cases[i].b, one, x[2]);
+            ++failures;
+        }
+        if (flags != cases[i].flags || array_flags != cases[i].flags) {
+            fprintf(stderr, "sample(%a, %a) raised %#x, array %#x, want %#x\n", cases[i].a, cases[i].b,
+                    (unsigned)flags, (unsigned)array_flags, (unsigned)cases[i].flags);
             ++failures;
         }
         if (s.read != 0) {
