@@ -9,7 +9,16 @@
  * multiply-add instruction, the library's own fma reads it for results
  * below 2^-1020). The same bits on every platform. No argument is
  * validated and nothing is reported: what IEEE 754 arithmetic gives is the
- * result. All functions are reentrant and keep no state. (The 32-bit x86 ABI
+ * result. All functions are reentrant and keep no state, but none takes
+ * constant time: the time depends on the arguments, and for some on the
+ * environment (below). Measured on 2027-01-04 on an AMD EPYC (GCC 12.2,
+ * release build): a quantile takes a few nanoseconds; the CDFs, the
+ * density, the moments and the log-space functions tens of nanoseconds on
+ * common arguments, the CDFs and the density up to about half a
+ * microsecond where they round in integers, and the log-space functions
+ * and the entropy up to about a quarter of a millisecond on some
+ * arguments (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023)).
+ * No bound on the time is promised. (The 32-bit x86 ABI
  * returns a double in an x87 register, which quiets a signalling NaN: there
  * a signalling-NaN bound returned by a scalar function comes back quiet.)
  *
@@ -19,13 +28,18 @@
  * processor's default NaN: 0xfff8000000000000 on x86, 0x7ff8000000000000
  * elsewhere. The scalar and the array forms give the same bits.
  *
- * Neither the bits nor the time a call takes depend on flush-to-zero or
- * denormals-are-zero (MXCSR's FTZ and DAZ on x86, as -ffast-math sets them;
- * FPCR's FZ on 64-bit and FPSCR's FZ on 32-bit Arm): where the caller has
- * set them, a call clears them for its own arithmetic and restores them,
- * with the flags raised meanwhile. (A scalar quantile looks only where a
- * subnormal argument, product or result could have been flushed; that
- * first flushed attempt may leave "underflow" and "inexact" raised.)
+ * The bits do not depend on flush-to-zero or denormals-are-zero (MXCSR's
+ * FTZ and DAZ on x86, as -ffast-math sets them; FPCR's FZ on 64-bit and
+ * FPSCR's FZ on 32-bit Arm): where the caller has set them, a call clears
+ * them for its own arithmetic and restores them, with the flags raised
+ * meanwhile. (A scalar quantile looks only where a subnormal argument,
+ * product or result could have been flushed; that first flushed attempt
+ * may leave "underflow" and "inexact" raised, and nothing else differs.)
+ * The time does depend on them, and on unmasked traps, for some
+ * arguments: measured as above, up to 3.8 times slower (a CDF whose
+ * floating-point path decides, with traps unmasked, as it then computes
+ * with every trap masked; a scalar quantile of a subnormal argument, 2.4
+ * times, under FTZ and DAZ).
  * Elsewhere no such control exists that compilers set (PowerPC's non-IEEE
  * mode, FPSCR[NI], is not looked at).
  */
@@ -122,8 +136,11 @@ double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
  * vqr_cdf_flat_P.
  *
  * These three raise exactly the exception flags of a correctly rounded
- * operation: "inexact" where the result is inexact, "underflow" where it is
- * also tiny (its exact value below 2^-1022), "overflow" (with "inexact")
+ * operation that detects tininess before rounding: "inexact" where the
+ * result is inexact, "underflow" where it is also tiny (its exact value
+ * below 2^-1022, even where it rounds to 2^-1022; x86's own arithmetic
+ * judges tininess after rounding, and there raises none),
+ * "overflow" (with "inexact")
  * only where 1 / |b - a| overflows, "divide-by-zero" only for the density
  * of a point mass at a, and "invalid" only for a signalling NaN argument or
  * an infinite bound (a quiet NaN passes silently). With traps unmasked they
@@ -196,17 +213,25 @@ double vqr_stat_flat_sd(double a, double b) VQR_NOEXCEPT_;
  * uniform on [lo, hi), lo and hi the smaller and the larger of a and b.
  * Every double d in [lo, hi) comes out with probability exactly
  * (next double after d - d) / (hi - lo), subnormals included; hi never
- * does; zero comes out as +0. The widest bounds do not overflow.
- *   a == b: returns a, reading no word.
+ * does; a draw of zero is +0, never -0. The widest bounds do not overflow.
+ *   a == b (as numbers, so -0 == +0): returns a, bit for bit, reading no
+ *   word: -0 for a = -0, whatever the zero b.
  *   a or b NaN or infinite: NaN, reading no word (the NaN rule above;
  *   "invalid" for a signalling NaN or an infinity, no other flag).
  * The caller owns the generator: next(state) returns its next uniformly
  * random 64-bit word (it must not unwind). The library keeps no state,
  * allocates nothing and takes no lock; a draw computes in integers
  * (converting only integers a double holds exactly), so the draws are the
- * same on every platform and in every floating-point environment. A draw reads one word but about once in 2^9
- * or less; which words it reads, and why the probabilities are exact, is
- * in docs/sampling.md, so that the draws can be reproduced from the words.
+ * same on every platform and in every floating-point environment. A draw
+ * reads one word but about once in 2^9 or less; which words it reads, and
+ * why the probabilities are exact, is in docs/sampling.md, so that the
+ * draws can be reproduced from the words. A draw ends with probability 1,
+ * not for every stream: it calls next forever (in constant memory) where
+ * the words put X exactly on a double by digits that never end
+ * (0x5555555555555555 forever on [0.1, 0.7), X = 0.3), or, where lo or hi
+ * is not a multiple of s / 2^9 (docs/sampling.md), put every attempt
+ * outside [lo, hi) (all-zero words on [1e-300, 1), all-ones words on
+ * [-1, 1e-300)). Independent uniform words do so with probability 0.
  * The array form stores in x[i] what the i-th of n successive scalar calls
  * with the same generator would return, and leaves the generator where
  * they would leave it.
