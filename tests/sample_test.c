@@ -136,6 +136,37 @@ static int no_words(void)
     return failures;
 }
 
+/* Streams that never end a draw (docs/sampling.md): a draw reads all of a
+   long run of such words, and ends on the first real words after it; the
+   same words where X is no double end it at once. */
+static int endless_streams(void)
+{
+    enum { run = 100000 };
+    static const struct {
+        double a, b; /* a < b */
+        uint64_t word;
+        int endless;
+    } cases[] = {
+        {0.1, 0.7, 0x5555555555555555, 1}, /* X on the double 0.3 */
+        {1e-300, 1, 0, 1},                 /* X = 0 below lo, every attempt */
+        {0x1p-1074, 1, 0, 1},
+        {-1, 1e-300, ~(uint64_t)0, 1},  /* just below 2^-62, above hi */
+        {-3, 7, 0x5555555555555555, 0}, /* X = 1/3 */
+    };
+    int failures = 0;
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        Stream s = {1, cases[i].word, 0, run};
+        const double x = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        if ((cases[i].endless ? s.read <= run : s.read != 1) || !(cases[i].a <= x && x < cases[i].b)) {
+            fprintf(stderr, "sample(%a, %a) from words %#llx: %a after %llu words\n", cases[i].a, cases[i].b,
+                    (unsigned long long)cases[i].word, x, (unsigned long long)s.read);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 typedef double Sampler(uint64_t (*)(void *), void *, double, double);
 
 static double affine(uint64_t (*next)(void *), void *state, double a, double b)
@@ -263,7 +294,7 @@ static int passes(const Check *c, Sampler *sample, int report)
 
 int main(void)
 {
-    int failures = model_draws() + no_words();
+    int failures = model_draws() + no_words() + endless_streams();
     size_t i;
     printf("%u model vectors, 8 draws each\n", (unsigned)(sizeof vectors / sizeof vectors[0]));
     for (i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
