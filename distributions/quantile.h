@@ -80,6 +80,15 @@ VQR_KERNEL bool subnormal(double x) noexcept
     return (bits_of(x) << 1) - 1 < (uint64_t(1) << 53) - 1;
 }
 
+// Normal, on the bits: neither zero, subnormal, infinite nor NaN. Adding
+// 2^53 to the doubled bits wraps those of the infinities and NaNs round
+// below 2^53 and leaves those of zero and the subnormals below 2^54: one
+// unsigned comparison.
+VQR_KERNEL bool normal(double x) noexcept
+{
+    return (bits_of(x) << 1) + (uint64_t(1) << 53) >= uint64_t(1) << 54;
+}
+
 // Below the least double whose arithmetic is untouched by flushing, in
 // magnitude: zero, subnormal, flushed to zero, or NaN. The own fma finishes
 // with the floating-point unit, adding a quarter ulp of the result, which
@@ -114,22 +123,27 @@ template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, do
 // Reading the environment costs more than the arithmetic, so the scalar
 // functions look at it only where flushing could have changed something,
 // and before the arithmetic it could change has raised a flag: a subnormal
-// argument (read as zero it changes 1 - P, or gives an infinity times zero
-// for a product, or an endpoint test where the tests compare), then a
-// product below the normal range (flushed, it may carry the sum across
-// the overflow threshold), then a result there. A product or result
-// flushed on the way raises "underflow" and "inexact", which then stay
-// raised; nothing else is raised before the test that catches it. NaN
-// results take that path too.
+// a; a P that is not normal and not an endpoint (a subnormal read as zero
+// changes 1 - P, or with an infinite b makes P * b an invalid infinity
+// times zero; an infinite P, with a subnormal b, likewise); then a product
+// below the normal range (flushed, it may carry the sum across the
+// overflow threshold), and a result there. With P normal and the product
+// not below the normal range, the sum's operands are as the plain
+// environment has them. A product or result flushed on the way raises
+// "underflow" and "inexact", which then stay raised; nothing else is
+// raised before the test that catches it. NaN results take that path too.
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
-        if (__builtin_expect(subnormal(p) | subnormal(a) | subnormal(b), 0))
+        if (__builtin_expect(subnormal(a), 0))
             return unflushed_quantile<lower, fma>(p, a, b);
-        if (lower ? is_one(p) : is_zero(p))
-            return b;
-        if (lower ? is_zero(p) : is_one(p))
-            return a;
+        if (is_one(p))
+            return lower ? b : a;
+        if (__builtin_expect(!normal(p), 0)) {
+            if ((bits_of(p) << 1) == 0)
+                return lower ? a : b;
+            return unflushed_quantile<lower, fma>(p, a, b);
+        }
         const double t = weighted_product<lower>(p, b);
         if (__builtin_expect(below_least<Fma::instruction>(t) && (bits_of(b) << 1) != 0, 0))
             return unflushed_quantile<lower, fma>(p, a, b);
