@@ -12,10 +12,11 @@
  * result. All functions are reentrant and keep no state, but none takes
  * constant time: the time depends on the arguments, and for some on the
  * environment (below). Measured on 2027-01-04 on an AMD EPYC (GCC 12.2,
- * release build): a quantile takes a few nanoseconds; the CDFs, the
- * density, the moments and the log-space functions tens of nanoseconds on
- * common arguments, the CDFs and the density up to about half a
- * microsecond where they round in integers, and the log-space functions
+ * release build): a quantile or a moment takes a few nanoseconds; the
+ * CDFs, the density, the log-space functions and the entropy a few to a
+ * few tens of nanoseconds on common arguments, the CDFs and the density up
+ * to about half a microsecond where they round in integers, and the
+ * log-space functions
  * and the entropy up to about a quarter of a millisecond on some
  * arguments (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023)).
  * No bound on the time is promised. (The 32-bit x86 ABI
@@ -36,10 +37,11 @@
  * product or result could have been flushed; that first flushed attempt
  * may leave "underflow" and "inexact" raised, and nothing else differs.)
  * The time does depend on them, and on unmasked traps, for some
- * arguments: measured as above, up to 3.8 times slower (a CDF whose
- * floating-point path decides, with traps unmasked, as it then computes
- * with every trap masked; a scalar quantile of a subnormal argument, 2.4
- * times, under FTZ and DAZ).
+ * arguments: measured as above, up to about 6 times slower (a CDF whose
+ * floating-point path decides, 13 ns becoming about 70 ns with traps
+ * unmasked, as it then computes with every trap masked and raises the
+ * flags after; a scalar quantile of a subnormal argument, 2.5 times,
+ * under FTZ and DAZ).
  * Elsewhere no such control exists that compilers set (PowerPC's non-IEEE
  * mode, FPSCR[NI], is not looked at).
  */
