@@ -16,9 +16,9 @@
  * CDFs, the density, the log-space functions and the entropy a few to a
  * few tens of nanoseconds on common arguments, the CDFs and the density up
  * to about half a microsecond where they round in integers, and the
- * log-space functions
- * and the entropy up to about a quarter of a millisecond on some
- * arguments (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023)).
+ * log-space functions and the entropy up to about a quarter of a
+ * millisecond on some arguments (vqr_cdf_flat_logQ(2,
+ * 0x1.0000000000001p-1022, 0x1p1023)).
  * No bound on the time is promised. (The 32-bit x86 ABI
  * returns a double in an x87 register, which quiets a signalling NaN: there
  * a signalling-NaN bound returned by a scalar function comes back quiet.)
@@ -34,8 +34,9 @@
  * FPSCR's FZ on 32-bit Arm): where the caller has set them, a call clears
  * them for its own arithmetic and restores them, with the flags raised
  * meanwhile. (A scalar quantile looks only where a subnormal argument,
- * product or result could have been flushed; that first flushed attempt
- * may leave "underflow" and "inexact" raised, and nothing else differs.)
+ * product or result could have been flushed, or P is infinite or NaN;
+ * that first flushed attempt may leave "underflow" and "inexact" raised,
+ * and nothing else differs.)
  * The time does depend on them, and on unmasked traps, for some
  * arguments: measured as above, up to about 6 times slower (a CDF whose
  * floating-point path decides, 13 ns becoming about 70 ns with traps
@@ -141,9 +142,8 @@ double vqr_cdf_flat_Q(double x, double a, double b) VQR_NOEXCEPT_;
  * operation that detects tininess before rounding: "inexact" where the
  * result is inexact, "underflow" where it is also tiny (its exact value
  * below 2^-1022, even where it rounds to 2^-1022; x86's own arithmetic
- * judges tininess after rounding, and there raises none),
- * "overflow" (with "inexact")
- * only where 1 / |b - a| overflows, "divide-by-zero" only for the density
+ * judges tininess after rounding, and there raises none), "overflow" (with
+ * "inexact") only where 1 / |b - a| overflows, "divide-by-zero" only for the density
  * of a point mass at a, and "invalid" only for a signalling NaN argument or
  * an infinite bound (a quiet NaN passes silently). With traps unmasked they
  * trap only on those: they compute with every trap masked, restore the
@@ -231,7 +231,7 @@ double vqr_stat_flat_sd(double a, double b) VQR_NOEXCEPT_;
  * not for every stream: it calls next forever (in constant memory) where
  * the words put X exactly on a double by digits that never end
  * (0x5555555555555555 forever on [0.1, 0.7), X = 0.3), or, where lo or hi
- * is not a multiple of s / 2^9 (docs/sampling.md), put every attempt
+ * is not on the draw's lattice (docs/sampling.md), put every attempt
  * outside [lo, hi) (all-zero words on [1e-300, 1), all-ones words on
  * [-1, 1e-300)). Independent uniform words do so with probability 0.
  * The array form stores in x[i] what the i-th of n successive scalar calls
