@@ -166,7 +166,7 @@ VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
         return {0, undecided};
     // A width from 2^1022 on makes the quotient tiny, which flushing changes.
     const double d = hi - lo;
-    if (field_of(d) >= 2045)
+    if (!(d < 0x1p1022))
         return {0, undecided};
     return {1 / d, 0};
 }
