@@ -155,20 +155,24 @@ template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b)
     return {n / d, 0};
 }
 
+// Moderate, and below 2^1021 in magnitude: the width between two such is
+// below 2^1022, so that its reciprocal is normal (and flushing cannot
+// change it).
+VQR_KERNEL bool moderate_half(double x) noexcept
+{
+    return (bits_of(x) << 1) == 0 || (field_of(x) >= 54 && field_of(x) < 2044);
+}
+
 VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
 {
-    if (!(moderate(x) && moderate(a) && moderate(b)))
+    if (!(moderate(x) && moderate_half(a) && moderate_half(b)))
         return {0, undecided};
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     if (x < lo || x > hi)
         return {0, 0};
     if (lo == hi || !difference_is_double(hi, lo))
         return {0, undecided};
-    // A width from 2^1022 on makes the quotient tiny, which flushing changes.
-    const double d = hi - lo;
-    if (!(d < 0x1p1022))
-        return {0, undecided};
-    return {1 / d, 0};
+    return {1 / (hi - lo), 0};
 }
 
 // A NaN result and its flags: "invalid" for a signalling NaN argument, and
