@@ -118,7 +118,9 @@ VQR_KERNEL bool moderate(double x) noexcept
 
 // Whether u - v is a double, for moderate u and v, on the bits alone: it
 // is where its bits, from the higher leading bit (one higher for opposite
-// signs) down to the lower last set bit, span at most 53 places.
+// signs) down to the lower last set bit, span at most 53 places. (Not
+// only there: a borrow or a carry can shorten a span of 54, as in
+// 2^53 - (2^53 - 1).)
 VQR_KERNEL bool difference_is_double(double u, double v) noexcept
 {
     const uint64_t bu = bits_of(u), bv = bits_of(v), implicit = uint64_t(1) << 52;
@@ -153,9 +155,17 @@ template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b)
     return {n / d, 0};
 }
 
+// Moderate, and below 2^1021 in magnitude: the width between two such is
+// below 2^1022, so that its reciprocal is normal (and flushing cannot
+// change it).
+VQR_KERNEL bool moderate_half(double x) noexcept
+{
+    return (bits_of(x) << 1) == 0 || (field_of(x) >= 54 && field_of(x) < 2044);
+}
+
 VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
 {
-    if (!(moderate(x) && moderate(a) && moderate(b)))
+    if (!(moderate(x) && moderate_half(a) && moderate_half(b)))
         return {0, undecided};
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     if (x < lo || x > hi)

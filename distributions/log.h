@@ -311,10 +311,14 @@ VQR_KERNEL Rounded log_plain_in(double u, double v, double s, double t, double w
         if (w == y)
             return no;
     } else {
-        // N == D is possible only where both differences are doubles or
-        // neither is.
-        const bool n_double = difference_is_double(u, v), d_double = difference_is_double(s, t);
-        if (n_double == d_double && !(n_double && u - v != s - t))
+        // The bits tell only that a difference is a double, not that it is
+        // not one (2^53 - (2^53 - 1) is): N == D unless one difference is
+        // known to be a double, and then the other, computed, differs from
+        // it. Where N == D both are doubles and the subtractions exact, so
+        // this raises inexact only where the log is inexact.
+        if (!difference_is_double(u, v) && !difference_is_double(s, t))
+            return no;
+        if (u - v == s - t)
             return no;
     }
     if (!rounds_to_nearest())

@@ -14,26 +14,25 @@
 
 namespace vqr {
 
-// The weighted sum, and the rounded product it adds. It never forms b - a,
-// so bounds of opposite sign near the largest double cannot overflow. Q is
-// weighted as given: forming P = 1 - Q first would round it, and for Q
-// near 0 lose most of its digits.
-struct WeightedSum {
-    double product, sum;
-};
-
-template <bool lower, Fma fma> VQR_KERNEL WeightedSum weighted_sum(double p, double a, double b) noexcept
+// The weighted sum, from the rounded product t it adds. It never forms
+// b - a, so bounds of opposite sign near the largest double cannot
+// overflow. Q is weighted as given: forming P = 1 - Q first would round
+// it, and for Q near 0 lose most of its digits.
+template <bool lower> VQR_KERNEL double weighted_product(double p, double b) noexcept
 {
-    const double w = 1 - p;
-    const double t = lower ? p * b : w * b;
-    return {t, lower ? fused<fma>(w, a, t) : fused<fma>(p, a, t)};
+    return lower ? p * b : (1 - p) * b;
+}
+
+template <bool lower, Fma fma> VQR_KERNEL double weighted_sum(double p, double a, double t) noexcept
+{
+    return lower ? fused<fma>(1 - p, a, t) : fused<fma>(p, a, t);
 }
 
 // A NaN comes out as first_nan says, not as the instructions' operand
 // order would have it.
 template <bool lower, Fma fma> VQR_KERNEL double interior(double p, double a, double b) noexcept
 {
-    const double r = weighted_sum<lower, fma>(p, a, b).sum;
+    const double r = weighted_sum<lower, fma>(p, a, weighted_product<lower>(p, b));
     return r == r ? r : first_nan(p, a, b, r);
 }
 
@@ -42,7 +41,6 @@ template <bool lower, Fma fma> VQR_KERNEL double interior(double p, double a, do
 // which needs no constant in a vector register and no unordered branch.
 // Elsewhere moving a double to integer registers costs more than comparing.
 #if defined(__x86_64__) || defined(_M_X64)
-constexpr bool endpoints_on_bits = true;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return bits_of(x) == 0x3ff0000000000000;
@@ -52,7 +50,6 @@ VQR_KERNEL bool is_zero(double x) noexcept
     return (bits_of(x) << 1) == 0;
 }
 #else
-constexpr bool endpoints_on_bits = false;
 VQR_KERNEL bool is_one(double x) noexcept
 {
     return x == 1;
@@ -81,6 +78,15 @@ template <bool lower, Fma fma> VQR_KERNEL double quantile(double p, double a, do
 VQR_KERNEL bool subnormal(double x) noexcept
 {
     return (bits_of(x) << 1) - 1 < (uint64_t(1) << 53) - 1;
+}
+
+// Normal, on the bits: neither zero, subnormal, infinite nor NaN. Adding
+// 2^53 to the doubled bits wraps those of the infinities and NaNs round
+// below 2^53 and leaves those of zero and the subnormals below 2^54: one
+// unsigned comparison.
+VQR_KERNEL bool normal(double x) noexcept
+{
+    return (bits_of(x) << 1) + (uint64_t(1) << 53) >= uint64_t(1) << 54;
 }
 
 // Below the least double whose arithmetic is untouched by flushing, in
@@ -115,26 +121,36 @@ template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, do
 }
 
 // Reading the environment costs more than the arithmetic, so the scalar
-// functions look at it only where flushing could have changed something:
-// a subnormal a, or P where the endpoint tests compare (a subnormal b or P
-// makes P * b small or flushed), or a product or a result below the normal
-// range. (A product or result flushed on the way raises "underflow" and
-// "inexact", which then stay raised.) NaN results take that path too.
+// functions look at it only where flushing could have changed something,
+// and before the arithmetic it could change has raised a flag: a subnormal
+// a; a P that is not normal and not an endpoint (a subnormal read as zero
+// changes 1 - P, or with an infinite b makes P * b an invalid infinity
+// times zero; an infinite P, with a subnormal b, likewise); then a product
+// below the normal range (flushed, it may carry the sum across the
+// overflow threshold), and a result there. With P normal and the product
+// not below the normal range, the sum's operands are as the plain
+// environment has them. A product or result flushed on the way raises
+// "underflow" and "inexact", which then stay raised; nothing else is
+// raised before the test that catches it. NaN results take that path too.
 template <bool lower> struct Quantile {
     template <Fma fma> static VQR_KERNEL double eval(double p, double a, double b) noexcept
     {
-        if (__builtin_expect(subnormal(a) || ((!lower || !endpoints_on_bits) && subnormal(p)), 0))
+        if (__builtin_expect(subnormal(a), 0))
             return unflushed_quantile<lower, fma>(p, a, b);
-        if (lower ? is_one(p) : is_zero(p))
-            return b;
-        if (lower ? is_zero(p) : is_one(p))
-            return a;
-        const WeightedSum s = weighted_sum<lower, fma>(p, a, b);
-        if (__builtin_expect(below_least<fma>(s.sum) ||
-                                 (below_least<Fma::instruction>(s.product) && (bits_of(b) << 1) != 0),
-                             0))
+        if (is_one(p))
+            return lower ? b : a;
+        if (__builtin_expect(!normal(p), 0)) {
+            if ((bits_of(p) << 1) == 0)
+                return lower ? a : b;
             return unflushed_quantile<lower, fma>(p, a, b);
-        return s.sum;
+        }
+        const double t = weighted_product<lower>(p, b);
+        if (__builtin_expect(below_least<Fma::instruction>(t) && (bits_of(b) << 1) != 0, 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        const double r = weighted_sum<lower, fma>(p, a, t);
+        if (__builtin_expect(below_least<fma>(r), 0))
+            return unflushed_quantile<lower, fma>(p, a, b);
+        return r;
     }
 };
 

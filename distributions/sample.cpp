@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include "binary64.h"
+#include "environment.h"
 #include "export.h"
 #include "wide_multiply.h"
 
@@ -273,10 +274,13 @@ inline double draw_any(const Lattice &l, Next next, void *state) noexcept
 }
 
 // NaN for a NaN or infinite bound, raising "invalid" for a signalling NaN
-// or an infinity as the arithmetic on them does.
+// or an infinity as the arithmetic on them does; kept, so that the
+// arithmetic runs where a NaN bound makes its value unused.
 inline double nan_bound(double a, double b) noexcept
 {
-    return vqr::first_nan(a, b, 0.0, (a - a) + (b - b));
+    double computed = (a - a) + (b - b);
+    vqr::keep(computed);
+    return vqr::first_nan(a, b, 0.0, computed);
 }
 
 inline bool point_or_nan(double a, double b, double &result) noexcept

@@ -40,6 +40,7 @@ constexpr int inexact = FE_INEXACT, underflow = FE_INEXACT | FE_UNDERFLOW,
 const auto P = vqr_cdf_flat_P;
 const auto Q = vqr_cdf_flat_Q;
 const auto pdf = vqr_pdf_flat;
+const auto logpdf = vqr_logpdf_flat;
 
 struct Case {
     const char *what;
@@ -116,7 +117,34 @@ const Case cases[] = {
     {"P infinite bound", P, 0.5, 0, inf, default_nan, FE_INVALID},
     {"Q NaN a, infinite b", Q, 0.5, qnan, inf, same(qnan), FE_INVALID},
     {"pdf infinite bound", pdf, 0.5, -inf, 1, default_nan, FE_INVALID},
+    // A width of 1 whose bounds' bits span 54 places (a borrow, a carry)
+    // has an exact log: +0, raising nothing.
+    {"logpdf of a width of 1 from 2^53 - 1", logpdf, 0x1p53, 0x1.fffffffffffffp52, 0x1p53, same(0.0), 0},
+    {"logpdf of a width of 1, reversed", logpdf, 0x1p53, 0x1p53, 0x1.fffffffffffffp52, same(0.0), 0},
+    {"logpdf of a width of 1 across zero", logpdf, 0.5, -0x1p-53, 0x1.fffffffffffffp-1, same(0.0), 0},
 };
+
+// The entropy of those widths of 1, log |b - a|, likewise.
+TEST(FlatCdf, EntropyOfAWidthOfOneIsAnExactZero)
+{
+    const double bounds[][2] = {{0x1.fffffffffffffp52, 0x1p53},
+                                {0x1p53, 0x1.fffffffffffffp52},
+                                {-0x1p-53, 0x1.fffffffffffffp-1},
+                                {0x1p-53, -0x1.fffffffffffffp-1},
+                                {0.25, 1.25}};
+    for (const auto &ab : bounds)
+        for (std::size_t mode = 0; mode < 4; ++mode) {
+            char where[80];
+            std::snprintf(where, sizeof where, "entropy(%a, %a), rounding %s", ab[0], ab[1],
+                          modes[mode].name);
+            SCOPED_TRACE(where);
+            const RoundingMode rounding(modes[mode].round);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const double r = vqr_stat_flat_entropy(ab[0], ab[1]);
+            EXPECT_EQ(std::fetestexcept(ieee_flags), 0) << "flags";
+            EXPECT_EQ(bits(r), 0u);
+        }
+}
 
 // The scalar call, the array form (five copies, and in place) and an
 // empty array, each with exactly the flags of the case.

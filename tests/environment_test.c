@@ -10,7 +10,8 @@
  * subnormal may raise "underflow" and "inexact" besides, from the flushed
  * attempt that sends it to its unflushed path. The functions of the
  * bounds give the same bits and flags too, and the sampler draws the same
- * doubles from the same words, and raises nothing. Were a path to stall under
+ * doubles from the same words, and raises nothing (but "invalid" for an
+ * infinite bound). Were a path to stall under
  * flushing, this test would not finish: its time limit fails it.
  *
  * With every trap unmasked (where the C library can unmask them and the
@@ -43,7 +44,8 @@
 
 static const double xs[] = {0x1p-1074,   0x1.8p-1073, 0x1p-1050, 0x1p-1030, 0x1p-1023, 0x1p-1022,
                             0x1.8p-1022, -0x1p-1074,  1e-300,    0.25,      0.5,       0x1.fffffffffffffp-1,
-                            1,           0,           -0.0,      2,         0x1p-1060, -0x1p-1060};
+                            1,           0,           -0.0,      2,         0x1p-1060, -0x1p-1060,
+                            1.5,         INFINITY};
 enum { x_count = sizeof xs / sizeof xs[0] };
 
 static const double bounds[][2] = {
@@ -59,6 +61,18 @@ static const double bounds[][2] = {
     {0x1p-1070, 0x1p-1070},
     {1e-300, -1e-300},
     {0x1p-1022, 0x1.0000000000001p-1022},
+    /* A subnormal P read as zero gives 1 - P == 1 exactly, and P * b an
+       invalid infinity times zero; so does a subnormal b, with (1 - Q) * b.
+       Flushed, a product of subnormal b, or a subnormal product, makes the
+       weighted sum a midpoint that rounds to nearest up into overflow (1.5
+       a is the midpoint between DBL_MAX and 2^1024). */
+    {1, 0},
+    {-0.0, -INFINITY},
+    {-1, 0x1p-1023},
+    {-0x1p1023, -0x1p-1060},
+    {0x1.5555555555555p1023, 0x1p-1022},
+    /* A density 1 / |b - a| that is subnormal, from bounds that are not. */
+    {-0x1.4p1021, 0x1.4p1021},
 };
 enum { bound_count = sizeof bounds / sizeof bounds[0] };
 
@@ -218,7 +232,8 @@ static int compare(const Results *want, const Results *got, const char *where, i
                             (unsigned long long)want->statistic[f][k],
                             (unsigned)want->statistic_flags[f][k]) > 0;
     for (int k = 0; k < bound_count; ++k) {
-        if (memcmp(got->draws[k], want->draws[k], sizeof got->draws[k]) != 0 || got->draw_flags[k] != 0)
+        const int due = isfinite(bounds[k][0]) && isfinite(bounds[k][1]) ? 0 : FE_INVALID;
+        if (memcmp(got->draws[k], want->draws[k], sizeof got->draws[k]) != 0 || got->draw_flags[k] != due)
             wrong += fprintf(stderr, "%s: sample on (%a, %a): other draws, or flags %#x\n", where,
                              bounds[k][0], bounds[k][1], (unsigned)got->draw_flags[k]) > 0;
     }

@@ -6,12 +6,15 @@
    the affine map a + (b - a) u, which each must catch. */
 #include <vqr/flat.h>
 
+#include <fenv.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "bits.h"
+
+#define IEEE_FLAGS (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT)
 
 /* SplitMix64, after `fill` words of `fill_word`. */
 typedef struct {
@@ -76,37 +79,88 @@ static int model_draws(void)
     return failures;
 }
 
-/* A point mass and NaN or infinite bounds read no word. */
+/* A point mass and NaN or infinite bounds read no word. a == b returns a,
+   bit for bit, -0 included; a NaN or infinite bound gives NaN, "invalid"
+   for a signalling NaN or an infinity, from the scalar and the array form
+   alike, and no other flag. */
 static int no_words(void)
 {
-    static const struct {
+    const double snan = from_bits(0x7ff4000000000001);
+    const struct {
         double a, b;
         uint64_t want; /* 1: some NaN */
+        int flags;
     } cases[] = {
-        {3, 3, 0x4008000000000000},
-        {-0.0, 0.0, 0x8000000000000000},
-        {0.0, -0.0, 0},
-        {NAN, 1, 1},
-        {1, NAN, 1},
-        {INFINITY, 1, 1},
-        {-INFINITY, INFINITY, 1},
-        {1, -INFINITY, 1},
+        {3, 3, 0x4008000000000000, 0},
+        {-0.0, 0.0, 0x8000000000000000, 0},
+        {-0.0, -0.0, 0x8000000000000000, 0},
+        {0.0, -0.0, 0, 0},
+        {NAN, 1, 1, 0},
+        {1, NAN, 1, 0},
+        {snan, 1, 1, FE_INVALID},
+        {1, snan, 1, FE_INVALID},
+        {NAN, snan, 1, FE_INVALID},
+        {NAN, INFINITY, 1, FE_INVALID},
+        {INFINITY, 1, 1, FE_INVALID},
+        {-INFINITY, INFINITY, 1, FE_INVALID},
+        {1, -INFINITY, 1, FE_INVALID},
     };
     int failures = 0;
     size_t i;
     for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         Stream s = seeded(1);
-        double x[3];
-        const double one = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        double x[3], one;
+        int flags, array_flags;
+        feclearexcept(FE_ALL_EXCEPT);
+        one = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        flags = fetestexcept(IEEE_FLAGS);
+        feclearexcept(FE_ALL_EXCEPT);
         vqr_sample_flat_array(next, &s, 3, cases[i].a, cases[i].b, x);
+        array_flags = fetestexcept(IEEE_FLAGS);
         if (cases[i].want == 1 ? !(is_nan(bits(one)) && is_nan(bits(x[2])))
                                : bits(one) != cases[i].want || bits(x[2]) != cases[i].want) {
             fprintf(stderr, "sample(%a, %a): %a, array %a\n", cases[i].a, cases[i].b, one, x[2]);
             ++failures;
         }
+        if (flags != cases[i].flags || array_flags != cases[i].flags) {
+            fprintf(stderr, "sample(%a, %a) raised %#x, array %#x, want %#x\n", cases[i].a, cases[i].b,
+                    (unsigned)flags, (unsigned)array_flags, (unsigned)cases[i].flags);
+            ++failures;
+        }
         if (s.read != 0) {
             fprintf(stderr, "sample(%a, %a) read %llu words\n", cases[i].a, cases[i].b,
                     (unsigned long long)s.read);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+/* Streams that never end a draw (docs/sampling.md): a draw reads all of a
+   long run of such words, and ends on the first real words after it; the
+   same words where X is no double end it at once. */
+static int endless_streams(void)
+{
+    enum { run = 100000 };
+    static const struct {
+        double a, b; /* a < b */
+        uint64_t word;
+        int endless;
+    } cases[] = {
+        {0.1, 0.7, 0x5555555555555555, 1}, /* X on the double 0.3 */
+        {1e-300, 1, 0, 1},                 /* X = 0 below lo, every attempt */
+        {0x1p-1074, 1, 0, 1},
+        {-1, 1e-300, ~(uint64_t)0, 1},  /* just below 2^-62, above hi */
+        {-3, 7, 0x5555555555555555, 0}, /* X = 1/3 */
+    };
+    int failures = 0;
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        Stream s = {1, cases[i].word, 0, run};
+        const double x = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        if ((cases[i].endless ? s.read <= run : s.read != 1) || !(cases[i].a <= x && x < cases[i].b)) {
+            fprintf(stderr, "sample(%a, %a) from words %#llx: %a after %llu words\n", cases[i].a, cases[i].b,
+                    (unsigned long long)cases[i].word, x, (unsigned long long)s.read);
             ++failures;
         }
     }
@@ -240,7 +294,7 @@ static int passes(const Check *c, Sampler *sample, int report)
 
 int main(void)
 {
-    int failures = model_draws() + no_words();
+    int failures = model_draws() + no_words() + endless_streams();
     size_t i;
     printf("%u model vectors, 8 draws each\n", (unsigned)(sizeof vectors / sizeof vectors[0]));
     for (i = 0; i < sizeof checks / sizeof checks[0]; ++i) {

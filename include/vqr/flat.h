@@ -10,9 +10,18 @@
  * below 2^-1020). The same bits on every platform, but for the sign of a
  * NaN made where no argument is NaN, which is the processor's default NaN
  * (below). No argument is validated and nothing is reported: what IEEE 754
- * arithmetic gives is the result. (The 32-bit x86 ABI returns a double in
- * an x87 register, which quiets a signalling NaN: there a signalling-NaN
- * bound returned by a scalar function comes back quiet.)
+ * arithmetic gives is the result. No function takes constant time: the
+ * time depends on the arguments, and for some on the environment (below).
+ * Measured on 2027-01-04 on an AMD EPYC (GCC 12.2, release build): a
+ * quantile or a moment takes a few nanoseconds; the CDFs, the density, the
+ * log-space functions and the entropy a few to a few tens of nanoseconds
+ * on common arguments, the CDFs and the density up to about half a
+ * microsecond where they round in integers, and the log-space functions
+ * and the entropy up to about a quarter of a millisecond on some arguments
+ * (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023)). No bound on
+ * the time is promised. (The 32-bit x86 ABI returns a double in an x87
+ * register, which quiets a signalling NaN: there a signalling-NaN bound
+ * returned by a scalar function comes back quiet.)
  *
  * All functions are reentrant and thread-safe, take no lock and allocate
  * nothing. The one thing the library stores is, where the loader does not
@@ -48,13 +57,20 @@
  * processor's default NaN: 0xfff8000000000000 on x86, 0x7ff8000000000000
  * elsewhere. The scalar and the array forms give the same bits.
  *
- * Neither the bits nor the time a call takes depend on flush-to-zero or
- * denormals-are-zero (MXCSR's FTZ and DAZ on x86, as -ffast-math sets them;
- * FPCR's FZ on 64-bit and FPSCR's FZ on 32-bit Arm): where the caller has
- * set them, a call clears them for its own arithmetic and restores them,
- * with the flags raised meanwhile. (A scalar quantile looks only where a
- * subnormal argument, product or result could have been flushed; that
- * first flushed attempt may leave "underflow" and "inexact" raised.)
+ * The bits do not depend on flush-to-zero or denormals-are-zero (MXCSR's
+ * FTZ and DAZ on x86, as -ffast-math sets them; FPCR's FZ on 64-bit and
+ * FPSCR's FZ on 32-bit Arm): where the caller has set them, a call clears
+ * them for its own arithmetic and restores them, with the flags raised
+ * meanwhile. (A scalar quantile looks only where a subnormal argument,
+ * product or result could have been flushed, or P is infinite or NaN;
+ * that first flushed attempt may leave "underflow" and "inexact" raised,
+ * and nothing else differs.)
+ * The time does depend on them, and on unmasked traps, for some
+ * arguments: measured as above, up to about 6 times slower (a CDF whose
+ * floating-point path decides, 13 ns becoming about 70 ns with traps
+ * unmasked, as it then computes with every trap masked and raises the
+ * flags after; a scalar quantile of a subnormal argument, 2.5 times,
+ * under FTZ and DAZ).
  * Elsewhere no such control exists that compilers set (PowerPC's non-IEEE
  * mode, FPSCR[NI], is not looked at).
  */
@@ -190,9 +206,11 @@ double vqr_cdf_flat_Q(double, double, double) VQR_NOEXCEPT_;
  * 1 / |b - a| does. NaN as for vqr_cdf_flat_P.
  *
  * These three raise exactly the exception flags of a correctly rounded
- * operation: "inexact" where the result is inexact, "underflow" where it is
- * also tiny (its exact value below 2^-1022), "overflow" (with "inexact")
- * only where 1 / |b - a| overflows, "divide-by-zero" only for the density
+ * operation that detects tininess before rounding: "inexact" where the
+ * result is inexact, "underflow" where it is also tiny (its exact value
+ * below 2^-1022, even where it rounds to 2^-1022; x86's own arithmetic
+ * judges tininess after rounding, and there raises none), "overflow" (with
+ * "inexact") only where 1 / |b - a| overflows, "divide-by-zero" only for the density
  * of a point mass at a, and "invalid" only for a signalling NaN argument or
  * an infinite bound (a quiet NaN passes silently). With traps unmasked they
  * trap only on those: they compute with every trap masked, restore the
@@ -268,8 +286,9 @@ double vqr_stat_flat_sd(double, double) VQR_NOEXCEPT_;
  * smaller and the larger of a and b.
  * Every double d in [lo, hi) comes out with probability exactly
  * (next double after d - d) / (hi - lo), subnormals included; hi never
- * does; zero comes out as +0. The widest bounds do not overflow.
- *   a == b: returns a, reading no word.
+ * does; a draw of zero is +0, never -0. The widest bounds do not overflow.
+ *   a == b (as numbers, so -0 == +0): returns a, bit for bit, reading no
+ *   word: -0 for a = -0, whatever the zero b.
  *   a or b NaN or infinite: NaN, reading no word (the NaN rule above;
  *   "invalid" for a signalling NaN or an infinity, no other flag).
  * The caller owns the generator: next(state) returns its next uniformly
@@ -283,11 +302,17 @@ double vqr_stat_flat_sd(double, double) VQR_NOEXCEPT_;
  * draw on [0, 1), 1.00473 on [-3, 7) (one draw in 211), 1.00586 on
  * (-DBL_MAX, DBL_MAX); a third is 2^-64 times rarer again. Which words it
  * reads, and why the probabilities are exact, is in docs/sampling.md, so
- * that the draws can be reproduced from the words. vqr_sample_flat_array(
- * next, state, n, a, b, x) stores in x[i] what the i-th of n successive
- * scalar calls with the same generator would return, and leaves the
- * generator where they would leave it. (vqr/flat.hpp wraps the sampler as
- * a C++ random number distribution.)
+ * that the draws can be reproduced from the words. A draw ends with
+ * probability 1, not for every stream: it calls next forever (in constant
+ * memory) where the words put X exactly on a double by digits that never
+ * end (0x5555555555555555 forever on [0.1, 0.7), X = 0.3), or, where lo or
+ * hi is not on the draw's lattice (docs/sampling.md), put every attempt
+ * outside [lo, hi) (all-zero words on [1e-300, 1), all-ones words on
+ * [-1, 1e-300)). Independent uniform words do so with probability 0.
+ * vqr_sample_flat_array(next, state, n, a, b, x) stores in x[i] what the
+ * i-th of n successive scalar calls with the same generator would return,
+ * and leaves the generator where they would leave it. (vqr/flat.hpp wraps
+ * the sampler as a C++ random number distribution.)
  */
 double vqr_sample_flat(uint64_t (*)(void *), void *, double, double) VQR_NOEXCEPT_;
 void vqr_sample_flat_array(uint64_t (*)(void *), void *, size_t, double, double, double *) VQR_NOEXCEPT_;
