@@ -1,14 +1,18 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * vqr: the flat, or continuous uniform, distribution on the interval with
- * ends a and b: its quantile functions (inverse CDFs), CDFs and density.
+ * ends a and b: its quantile functions (inverse CDFs), CDFs and density, in
+ * log space too, its moments and entropy, and exact random variates.
  *
- * Every probability, bound and result is an IEEE 754 double. Results are
- * exact to the bit as described below, in the caller's current rounding
- * mode, which the quantiles never change (on processors without a fused
- * multiply-add instruction, the library's own fma reads it for results
- * below 2^-1020). The same bits on every platform, but for the sign of a
- * NaN made where no argument is NaN, which is the processor's default NaN
+ * Every probability, bound and result is an IEEE 754 double. Each result
+ * is defined to the bit as described below: the quantiles as a fixed
+ * arithmetic, the CDFs, the density, log space, the moments and the
+ * entropy as the exact value rounded once, a draw as the double its words
+ * select. All compute in the caller's current rounding mode, which the
+ * quantiles never change (on processors without a fused multiply-add
+ * instruction, the library's own fma reads it for results below 2^-1020).
+ * The same bits on every platform, but for the sign of a NaN made where no
+ * argument is NaN, which is the processor's default NaN
  * (below). No argument is validated and nothing is reported: what IEEE 754
  * arithmetic gives is the result. No function takes constant time: the
  * time depends on the arguments, and for some on the environment (below).

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""The flat (continuous uniform) distribution, exact to the bit: numpy ufuncs
-over the vqr library's quantiles, CDFs and density, and its exact sampler.
+"""The flat (continuous uniform) distribution, defined to the bit: numpy ufuncs
+over the vqr library's quantiles, CDFs, density, log space, moments and
+entropy, and its exact sampler.
 
     >>> import vqr
     >>> vqr.cdf_flat_Pinv(0.25, 10, 2)
