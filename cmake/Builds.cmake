@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The builds of vqr's functions (distributions/builds.h): the same sources
+# The builds of vqr's functions (distributions/dispatch/builds.h): the same sources
 # compiled once per instruction set that the library carries, each with
 # the flags below added to the target's own and to the floating-point
-# contract (StrictFloatingPoint.cmake). distributions/platform.h says which
+# contract (StrictFloatingPoint.cmake). distributions/dispatch/platform.h says which
 # there are: where the target's baseline has no fused multiply-add but
 # processors of its family may (VQR_RUN_TIME_CHOICE), builds for those,
-# chosen among at run time (distributions/builds.cpp); elsewhere one.
+# chosen among at run time (distributions/dispatch/builds.cpp); elsewhere one.
 #
 #   baseline  the target's own flags: the library's fma where it has none
 #   fma       x86 with FMA (Haswell on), 32-bit Arm with VFPv4
@@ -25,7 +25,7 @@ function(vqr_platform_facts)
   endif()
   foreach(fact IN ITEMS VQR_FMA_INSTRUCTION VQR_RUN_TIME_CHOICE VQR_X86)
     unset(${fact} CACHE)
-    check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/platform.h\"
+    check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/dispatch/platform.h\"
 #if !${fact}
 #error
 #endif

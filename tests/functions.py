@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The library's table of its public functions, VQR_FUNCTIONS,
-VQR_SAMPLERS and VQR_STATISTICS in distributions/functions.h, read from
+VQR_SAMPLERS and VQR_STATISTICS in distributions/api/functions.h, read from
 Python: FUNCTIONS holds one Function per entry of the first, SAMPLERS one
 Sampler per entry of the second, STATISTICS one Statistic per entry of the
 third, in the table's order. An entry that does not read is an
@@ -21,7 +21,7 @@ class Function(collections.namedtuple("Function", "name command arg kernel versi
 Sampler = collections.namedtuple("Sampler", "name command version summary")
 Statistic = collections.namedtuple("Statistic", "name command kernel version summary")
 
-HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "functions.h"
+HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "api" / "functions.h"
 ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 SAMPLER = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 STATISTIC = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')

@@ -8,7 +8,7 @@
 # none, and -DEXPORTED=, the
 # exported functions that are the one build's scalar forms where there is
 # one. A function of build B is its entry, vqr_B_NAME or vqr_B_NAME_array
-# (distributions/builds.h), with what the entry calls or jumps to directly,
+# (distributions/dispatch/builds.h), with what the entry calls or jumps to directly,
 # and what that calls: the kernels that the compiler left out of line, and
 # the paths out of line of its kind of fma. In an archive, a call into
 # another object is followed by the relocation's symbol.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The logarithm kernel (distributions/log.h) against MPFR, bit for bit and
+// The logarithm kernel (distributions/kernels/log.h) against MPFR, bit for bit and
 // flag for flag: log((u - v) / (s - t)) and its negation in all four
 // rounding modes, each set as the caller's, with the complement given and
 // without, and the exact path (log_exact.cpp) alone. The cases: a table of
@@ -13,7 +13,7 @@
 
 #include <random>
 
-#include "log.h"
+#include "kernels/log.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The logarithm's table (distributions/log_table.h), from the standard
+"""The logarithm's table (distributions/kernels/log_table.h), from the standard
 library alone (exact rationals, and decimal's correctly rounded ln): for
 each of 256 intervals of the significand [1 + i/256, 1 + (i + 1)/256),
 halved from i = 106 on (so that it lies in [sqrt(1/2), sqrt(2)) but for

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// The CDFs' rare paths (rare_paths.h), for the build this is compiled in.
+#include "builds/build.h"
+
+extern "C" int VQR_ENTRY(residual_sign)(double u, double v, double s, double t, double c,
+                                        double half) noexcept
+{
+    return kernels::residual_sign<kernels::baseline_fma>(u, v, s, t, c, half);
+}
+
+extern "C" ::vqr::Rounded VQR_ENTRY(near_boundary)(double u, double v, double s, double t, double low,
+                                                   double high) noexcept
+{
+    return kernels::quotient_near_boundary<kernels::baseline_fma>(u, v, s, t, low, high);
+}

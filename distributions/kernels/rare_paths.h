@@ -1,0 +1,25 @@
+/* SPDX-License-Identifier: MIT */
+// The CDFs' rare paths, out of line: the exact sign of a residual, and the
+// rounding of a quotient that lies within a hair of a rounding boundary
+// (cdf.h). rare_paths.cpp defines them in each build with scalar forms, or
+// the one build there is, with its kind of fma: the baseline's, and where
+// the processors of the family may have one the baseline lacks, the fma
+// build's.
+#ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
+#define VQR_DISTRIBUTIONS_RARE_PATHS_H
+
+#include "dispatch/platform.h"
+#include "exact/exact_quotient.h"
+
+#define VQR_RARE_PATHS(build)                                                                                \
+    extern "C" int vqr_##build##_residual_sign(double u, double v, double s, double t, double c,             \
+                                               double half) noexcept;                                        \
+    extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
+                                                        double high) noexcept;
+VQR_RARE_PATHS(baseline)
+#if VQR_RUN_TIME_CHOICE
+VQR_RARE_PATHS(fma)
+#endif
+#undef VQR_RARE_PATHS
+
+#endif
