@@ -65,6 +65,12 @@ function(vqr_add_builds var scalar array rare)
     endif()
     add_library(vqr_build_${build} OBJECT ${sources})
     target_compile_definitions(vqr_build_${build} PRIVATE VQR_BUILD=${build} VQR_BUILD_${build})
+    # The builds for FMA and AVX have the instruction, so platform.h finds
+    # no run-time choice in them: they are told there is an fma build,
+    # whose rare paths are theirs (distributions/kernels/rare_paths.h).
+    if(VQR_RUN_TIME_CHOICE)
+      target_compile_definitions(vqr_build_${build} PRIVATE VQR_FMA_BUILD)
+    endif()
     target_compile_options(vqr_build_${build} PRIVATE ${vqr_build_flags_${build}})
     list(APPEND targets vqr_build_${build})
   endforeach()

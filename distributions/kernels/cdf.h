@@ -273,12 +273,13 @@ VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t
 }
 
 // The two above, out of line once per build with scalar forms
-// (rare_paths.h), for the kind of fma given.
+// (rare_paths.h), for the kind of fma given: the fma build's for the
+// instruction wherever there is one, the baseline's else.
 template <Fma fma>
 VQR_KERNEL int residual_sign_out_of_line(double u, double v, double s, double t, double c,
                                          double half) noexcept
 {
-#if VQR_RUN_TIME_CHOICE
+#if VQR_HAS_FMA_BUILD
     if (fma == Fma::instruction)
         return vqr_fma_residual_sign(u, v, s, t, c, half);
 #endif
@@ -289,7 +290,7 @@ template <Fma fma>
 VQR_KERNEL Rounded near_boundary_out_of_line(double u, double v, double s, double t, double low,
                                              double high) noexcept
 {
-#if VQR_RUN_TIME_CHOICE
+#if VQR_HAS_FMA_BUILD
     if (fma == Fma::instruction)
         return vqr_fma_near_boundary(u, v, s, t, low, high);
 #endif

@@ -16,8 +16,17 @@
                                                double half) noexcept;                                        \
     extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
                                                         double high) noexcept;
+// Whether the library carries an fma build beside the baseline; in the
+// builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD
+// says so (cmake/Builds.cmake).
+#if VQR_RUN_TIME_CHOICE || defined(VQR_FMA_BUILD)
+#define VQR_HAS_FMA_BUILD 1
+#else
+#define VQR_HAS_FMA_BUILD 0
+#endif
+
 VQR_RARE_PATHS(baseline)
-#if VQR_RUN_TIME_CHOICE
+#if VQR_HAS_FMA_BUILD
 VQR_RARE_PATHS(fma)
 #endif
 #undef VQR_RARE_PATHS
