@@ -71,6 +71,11 @@ function(vqr_add_builds var scalar array rare)
     if(VQR_RUN_TIME_CHOICE)
       target_compile_definitions(vqr_build_${build} PRIVATE VQR_FMA_BUILD)
     endif()
+    # The builds that hold the scalar forms of their kind of fma, and the
+    # array forms that are loops over them (distributions/builds/array.cpp).
+    if(build IN_LIST vqr_scalar_builds OR NOT vqr_scalar_builds)
+      target_compile_definitions(vqr_build_${build} PRIVATE VQR_SCALAR_FORMS)
+    endif()
     target_compile_options(vqr_build_${build} PRIVATE ${vqr_build_flags_${build}})
     list(APPEND targets vqr_build_${build})
   endforeach()

@@ -367,31 +367,49 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
     return quotient<fma>(1, 0, hi, lo, hi < ordinary && lo > -ordinary);
 }
 
-// A function's value with exactly the flags that rounding it once raises,
-// whatever the environment: where it flushes subnormals or traps, the
-// arithmetic runs in a plain one and the flags due are raised in the
-// caller's; elsewhere the flags that the steps raised are put right.
+// The path that rounds exactly, out of line once per function and kind of
+// fma, for both of settle's cases.
+template <class F, Fma fma, class... Args>
+__attribute__((noinline)) Rounded rounded_out_of_line(double x, Args... rest) noexcept
+{
+    return F::template rounded<fma>(x, rest...);
+}
+
+// What plain could not decide, with exactly the flags that rounding it once
+// raises, whatever the environment: where it flushes subnormals or traps,
+// the arithmetic runs in a plain one and the flags due are raised in the
+// caller's; elsewhere the flags that the steps raised are put right. Rare,
+// and out of line.
+template <class F, Fma fma, class... Args>
+__attribute__((noinline, cold)) double settle(double x, Args... rest) noexcept
+{
+    const Environment caller = Environment::read();
+    if (__builtin_expect(!caller.plain(), 0)) {
+        Held scope(caller);
+        keep(x);
+        Rounded r = rounded_out_of_line<F, fma>(x, rest...);
+        keep(r.value);
+        scope.restore_and_raise(r.flags & all_flags);
+        return r.value;
+    }
+    keep(x);
+    Rounded r = rounded_out_of_line<F, fma>(x, rest...);
+    keep(r.value);
+    if (!(r.flags & as_raised))
+        settle_flags(caller.flags() | r.flags);
+    return r.value;
+}
+
+// A function's value, correctly rounded with exactly its flags: the common
+// cases by F::plain, which needs no look at the environment, the rest by
+// settle.
 template <class F, Fma fma, class... Args>
 VQR_KERNEL double correctly_rounded(double x, Args... rest) noexcept
 {
     const Rounded plain = F::template plain<fma>(x, rest...);
     if (__builtin_expect(plain.flags != undecided, 1))
         return plain.value;
-    const Environment caller = Environment::read();
-    if (__builtin_expect(!caller.plain(), 0)) {
-        Held scope(caller);
-        keep(x);
-        Rounded r = F::template rounded<fma>(x, rest...);
-        keep(r.value);
-        scope.restore_and_raise(r.flags & all_flags);
-        return r.value;
-    }
-    keep(x);
-    Rounded r = F::template rounded<fma>(x, rest...);
-    keep(r.value);
-    if (!(r.flags & as_raised))
-        settle_flags(caller.flags() | r.flags);
-    return r.value;
+    return settle<F, fma>(x, rest...);
 }
 
 template <bool lower> struct Cdf {
