@@ -2,14 +2,29 @@
 // The CDFs' rare paths (rare_paths.h), for the build this is compiled in.
 #include "builds/build.h"
 
-extern "C" int VQR_ENTRY(residual_sign)(double u, double v, double s, double t, double c,
-                                        double half) noexcept
+extern "C" VQR_COLD int VQR_ENTRY(residual_sign)(double u, double v, double s, double t, double c,
+                                                 double half) noexcept
 {
     return kernels::residual_sign<kernels::baseline_fma>(u, v, s, t, c, half);
 }
 
-extern "C" ::vqr::Rounded VQR_ENTRY(near_boundary)(double u, double v, double s, double t, double low,
-                                                   double high) noexcept
+extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(near_boundary)(double u, double v, double s, double t,
+                                                            double low, double high) noexcept
 {
     return kernels::quotient_near_boundary<kernels::baseline_fma>(u, v, s, t, low, high);
+}
+
+extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(cdf_P_rounded)(double x, double a, double b) noexcept
+{
+    return kernels::cdf<true, kernels::baseline_fma>(x, a, b);
+}
+
+extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(cdf_Q_rounded)(double x, double a, double b) noexcept
+{
+    return kernels::cdf<false, kernels::baseline_fma>(x, a, b);
+}
+
+extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, double a, double b) noexcept
+{
+    return kernels::pdf<kernels::baseline_fma>(x, a, b);
 }

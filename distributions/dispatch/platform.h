@@ -75,4 +75,11 @@
 #define VQR_KERNEL inline
 #endif
 
+// The rare paths: out of line, and compiled for size.
+#if defined(__GNUC__)
+#define VQR_COLD __attribute__((noinline, cold))
+#else
+#define VQR_COLD
+#endif
+
 #endif

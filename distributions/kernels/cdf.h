@@ -272,29 +272,19 @@ VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t
     }
 }
 
-// The two above, out of line once per build with scalar forms
-// (rare_paths.h), for the kind of fma given: the fma build's for the
-// instruction wherever there is one, the baseline's else.
+// The two above, out of line once per kind of fma (rare_paths.h).
 template <Fma fma>
 VQR_KERNEL int residual_sign_out_of_line(double u, double v, double s, double t, double c,
                                          double half) noexcept
 {
-#if VQR_HAS_FMA_BUILD
-    if (fma == Fma::instruction)
-        return vqr_fma_residual_sign(u, v, s, t, c, half);
-#endif
-    return vqr_baseline_residual_sign(u, v, s, t, c, half);
+    return VQR_RARE(fma, residual_sign)(u, v, s, t, c, half);
 }
 
 template <Fma fma>
 VQR_KERNEL Rounded near_boundary_out_of_line(double u, double v, double s, double t, double low,
                                              double high) noexcept
 {
-#if VQR_HAS_FMA_BUILD
-    if (fma == Fma::instruction)
-        return vqr_fma_near_boundary(u, v, s, t, low, high);
-#endif
-    return vqr_baseline_near_boundary(u, v, s, t, low, high);
+    return VQR_RARE(fma, near_boundary)(u, v, s, t, low, high);
 }
 
 // The floating-point path for (N = u - v) / (D = s - t), given d, the
@@ -370,7 +360,7 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 // The path that rounds exactly, out of line once per function and kind of
 // fma, for both of settle's cases.
 template <class F, Fma fma, class... Args>
-__attribute__((noinline)) Rounded rounded_out_of_line(double x, Args... rest) noexcept
+VQR_COLD Rounded rounded_out_of_line(double x, Args... rest) noexcept
 {
     return F::template rounded<fma>(x, rest...);
 }
@@ -380,8 +370,7 @@ __attribute__((noinline)) Rounded rounded_out_of_line(double x, Args... rest) no
 // the arithmetic runs in a plain one and the flags due are raised in the
 // caller's; elsewhere the flags that the steps raised are put right. Rare,
 // and out of line.
-template <class F, Fma fma, class... Args>
-__attribute__((noinline, cold)) double settle(double x, Args... rest) noexcept
+template <class F, Fma fma, class... Args> VQR_COLD double settle(double x, Args... rest) noexcept
 {
     const Environment caller = Environment::read();
     if (__builtin_expect(!caller.plain(), 0)) {
@@ -417,9 +406,10 @@ template <bool lower> struct Cdf {
     {
         return cdf_plain<lower>(x, a, b);
     }
+    // Out of line once per kind of fma (rare_paths.h).
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
-        return cdf<lower, fma>(x, a, b);
+        return lower ? VQR_RARE(fma, cdf_P_rounded)(x, a, b) : VQR_RARE(fma, cdf_Q_rounded)(x, a, b);
     }
     template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
     {
@@ -434,7 +424,7 @@ struct Pdf {
     }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
-        return pdf<fma>(x, a, b);
+        return VQR_RARE(fma, pdf_rounded)(x, a, b);
     }
     template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
     {

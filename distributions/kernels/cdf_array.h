@@ -15,7 +15,7 @@ namespace vqr {
 // The loops return the union of the flags that the elements' scalar calls
 // raise, for the entry to settle (correctly_rounded_array). In place, each
 // element is read before it is written. The scalar paths are out of line,
-// once for each kind of fma (they call cdf.cpp and hold no arithmetic).
+// once for each kind of fma (rare_paths.h).
 template <class F, Fma fma>
 __attribute__((noinline)) int each_scalar(const double *x, size_t n, double a, double b, double *out) noexcept
 {
@@ -65,7 +65,8 @@ struct Redo {
     {
         int flags = 0;
         for (size_t k = 0; k < count; ++k) {
-            const Rounded one = lower ? cdf<true, fma>(x[k], a, b) : cdf<false, fma>(x[k], a, b);
+            const Rounded one =
+                lower ? Cdf<true>::rounded<fma>(x[k], a, b) : Cdf<false>::rounded<fma>(x[k], a, b);
             out[at[k]] = one.value;
             flags |= one.flags;
         }
