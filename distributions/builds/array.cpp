@@ -40,7 +40,7 @@ template <bool lower> struct ArrayForm<Quantile<lower>> {
 #define VQR_ARRAY_scalar(name, kernel) extern "C" vqr_array VQR_ENTRY(name##_array);
 #define VQR_SLOT_scalar(name, kernel) VQR_ENTRY(name##_array),
 #elif defined(VQR_SCALAR_FORMS)
-#define VQR_ARRAY_scalar VQR_EACH_ELEMENT
+#define VQR_ARRAY_scalar(name, kernel) VQR_EACH_ELEMENT(name, kernel, nullptr)
 #define VQR_SLOT_scalar(name, kernel) VQR_ENTRY(name##_array),
 #else
 #define VQR_ARRAY_scalar(name, kernel)

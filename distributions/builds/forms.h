@@ -26,27 +26,36 @@ namespace vqr {
 
 // Element by element: each element's arithmetic stays inside its own
 // call's look at the flags (the compiler would hoist the bounds'
-// differences out of the loop, raising what no element does).
-template <class F>
+// differences out of the loop, raising what no element does). A call of
+// the scalar form where it is given; logpdf's loop inlines it, the call
+// costing that short path some 7 % (instructions counted).
+template <class F> constexpr bool inlined_loop = false;
+template <> constexpr bool inlined_loop<LogPdf> = true;
+
+template <class F, vqr_scalar *scalar>
 VQR_KERNEL void each_element(const double *x, size_t n, double a, double b, double *out) noexcept
 {
     for (size_t i = 0; i < n; ++i) {
-        double ai = a, bi = b;
-        keep(ai);
-        keep(bi);
-        out[i] = F::template eval<baseline_fma>(x[i], ai, bi);
+        if constexpr (scalar == nullptr || inlined_loop<F>) {
+            double ai = a, bi = b;
+            keep(ai);
+            keep(bi);
+            out[i] = F::template eval<baseline_fma>(x[i], ai, bi);
+        } else {
+            out[i] = scalar(x[i], a, b);
+        }
     }
 }
 
 } // namespace vqr
 } // namespace
 
-// A loop over the scalar form, as vqr_B_NAME_array.
-#define VQR_EACH_ELEMENT(name, kernel)                                                                       \
+// A loop over the scalar form SCALAR, as vqr_B_NAME_array.
+#define VQR_EACH_ELEMENT(name, kernel, scalar)                                                               \
     extern "C" void VQR_ENTRY(name##_array)(const double *x, size_t n, double a, double b,                   \
                                             double *out) noexcept                                            \
     {                                                                                                        \
-        kernels::each_element<kernels::kernel>(x, n, a, b, out);                                             \
+        kernels::each_element<kernels::kernel, scalar>(x, n, a, b, out);                                     \
     }
 
 #endif

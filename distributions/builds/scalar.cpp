@@ -14,7 +14,7 @@
 VQR_FUNCTIONS(VQR_SCALAR)
 
 #define VQR_ARRAY_vector(name, kernel)
-#define VQR_ARRAY_scalar VQR_EACH_ELEMENT
+#define VQR_ARRAY_scalar(name, kernel) VQR_EACH_ELEMENT(name, kernel, VQR_ENTRY(name))
 #define VQR_ARRAY(name, command, arg, kernel, version, summary) VQR_BY_FORM(ARRAY, name, kernel)
 VQR_FUNCTIONS(VQR_ARRAY)
 

@@ -10,6 +10,8 @@
 #ifndef VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
 #define VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
 
+#include "dispatch/platform.h"
+
 namespace vqr {
 
 // A correctly rounded result and the exception flags that rounding it once
@@ -21,7 +23,7 @@ struct Rounded {
     int flags;
 };
 
-Rounded exact_quotient(double u, double v, double s, double t) noexcept;
+VQR_COLD Rounded exact_quotient(double u, double v, double s, double t) noexcept;
 
 } // namespace vqr
 

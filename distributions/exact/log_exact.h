@@ -13,7 +13,7 @@
 
 namespace vqr {
 
-Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negated) noexcept;
+VQR_COLD Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negated) noexcept;
 
 } // namespace vqr
 

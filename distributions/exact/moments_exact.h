@@ -15,8 +15,8 @@
 
 namespace vqr {
 
-Rounded exact_variance(double a, double b, Mode mode) noexcept;
-Rounded exact_sd(double a, double b, Mode mode) noexcept;
+VQR_COLD Rounded exact_variance(double a, double b, Mode mode) noexcept;
+VQR_COLD Rounded exact_sd(double a, double b, Mode mode) noexcept;
 
 } // namespace vqr
 

@@ -327,9 +327,10 @@ VQR_KERNEL Rounded log_plain_in(double u, double v, double s, double t, double w
 }
 
 // Runs the fast path to nearest, then the exact one where it gave up.
+// Rare: out of line, once for the four functions.
 template <bool given, Fma fma>
-VQR_KERNEL Rounded log_quotient_in(double u, double v, double s, double t, double w, double y, Mode mode,
-                                   bool negated) noexcept
+VQR_COLD Rounded log_quotient_in(double u, double v, double s, double t, double w, double y, Mode mode,
+                                 bool negated) noexcept
 {
     if (log_fast_range(u) && log_fast_range(v) && log_fast_range(s) && log_fast_range(t) &&
         (!given || (log_fast_range(w) && log_fast_range(y)))) {
