@@ -7,6 +7,10 @@
 #include "dispatch/dispatch.h"
 #include "dispatch/platform.h"
 
+#if VQR_RUN_TIME_CHOICE && VQR_X86
+#include <cpuid.h>
+#endif
+
 extern "C" {
 
 extern vqr_array *const vqr_array_baseline[vqr_function_count];
@@ -48,17 +52,37 @@ const vqr_build vqr_builds[] = {
 
 namespace {
 
-// What the processor has of what the builds need.
+#if VQR_X86
+// The extended state the operating system saves (XCR0), which instructions
+// on the AVX and AVX-512 registers need beside the processor's support.
+VQR_UNINSTRUMENTED unsigned saved_state() noexcept
+{
+    unsigned low, high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return low;
+}
+#endif
+
+// What the processor has of what the builds need. On x86, read from cpuid
+// here rather than by the compiler's run-time support, 4 KB that the
+// library would link for three bits.
 VQR_UNINSTRUMENTED unsigned features(unsigned long hwcap) noexcept
 {
 #if VQR_X86
     (void)hwcap;
-    // Resolvers may run before constructors, so the CPU model is set up
-    // here first.
-    __builtin_cpu_init();
-    return (__builtin_cpu_supports("fma") ? vqr_needs_fma : 0u) |
-           (__builtin_cpu_supports("avx2") ? vqr_needs_avx2 : 0u) |
-           (__builtin_cpu_supports("avx512f") ? vqr_needs_avx512f : 0u);
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE))
+        return 0;
+    const unsigned state = saved_state();
+    const bool ymm = (state & 0x6) == 0x6;   // SSE and AVX state
+    const bool zmm = (state & 0xe6) == 0xe6; // and the opmask and upper ZMM state
+    unsigned has = ymm && (c & bit_AVX) && (c & bit_FMA) ? vqr_needs_fma : 0u;
+    if (__get_cpuid_max(0, nullptr) >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        has |= (ymm && (b & bit_AVX2) ? vqr_needs_avx2 : 0u) |
+               (zmm && (b & bit_AVX512F) ? vqr_needs_avx512f : 0u);
+    }
+    return has;
 #else
     const unsigned long vfpv4 = 1ul << 16; // Linux's HWCAP_VFPv4
     return (hwcap & vfpv4) != 0 ? vqr_needs_fma : 0u;

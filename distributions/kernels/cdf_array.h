@@ -17,7 +17,7 @@ namespace vqr {
 // element is read before it is written. The scalar paths are out of line,
 // once for each kind of fma (rare_paths.h).
 template <class F, Fma fma>
-__attribute__((noinline)) int each_scalar(const double *x, size_t n, double a, double b, double *out) noexcept
+VQR_COLD int each_scalar(const double *x, size_t n, double a, double b, double *out) noexcept
 {
     int flags = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -52,7 +52,7 @@ struct Redo {
             note(H::bits(hard), from, i);
     }
 
-    __attribute__((noinline)) void note(unsigned lanes, const double *from, size_t i) noexcept
+    VQR_COLD void note(unsigned lanes, const double *from, size_t i) noexcept
     {
         for (; lanes != 0; lanes &= lanes - 1) {
             const unsigned j = static_cast<unsigned>(__builtin_ctz(lanes));
@@ -61,7 +61,7 @@ struct Redo {
         }
     }
 
-    template <Fma fma> __attribute__((noinline)) int run(bool lower, double a, double b, double *out) noexcept
+    template <Fma fma> VQR_COLD int run(bool lower, double a, double b, double *out) noexcept
     {
         int flags = 0;
         for (size_t k = 0; k < count; ++k) {
@@ -419,7 +419,7 @@ VQR_KERNEL int cdf_loop(const double *x, size_t n, double a, double b, double *o
 // The density over an array: one value for every x between the bounds,
 // whose flags are due where some x is. A NaN x is copied as it is, and then
 // made quiet (quiet_nans), as first_nan does.
-__attribute__((noinline)) inline int quiet_nans(double *out, size_t n) noexcept
+VQR_COLD inline int quiet_nans(double *out, size_t n) noexcept
 {
     int flags = 0;
     for (size_t i = 0; i < n; ++i)
@@ -438,7 +438,7 @@ VQR_KERNEL int pdf_loop(const double *x, size_t n, double a, double b, double *o
     using V = typename H::V;
     using M = typename H::M;
     const double lo = a < b ? a : b, hi = a < b ? b : a;
-    const Rounded inside = pdf<H::fma_kind>(lo, a, b);
+    const Rounded inside = Pdf::rounded<H::fma_kind>(lo, a, b);
     const V vlo = H::splat(lo), vhi = H::splat(hi), value = H::splat(inside.value), zero = H::splat(0);
     M some = H::none(), nan = H::none();
     vectors<H>(x, n, out, double_of(0x7ff0000000000000), [&](size_t, V v) VQR_LAMBDA {
