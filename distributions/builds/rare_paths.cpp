@@ -14,14 +14,10 @@ extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(near_boundary)(double u, double v, 
     return kernels::quotient_near_boundary<kernels::baseline_fma>(u, v, s, t, low, high);
 }
 
-extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(cdf_P_rounded)(double x, double a, double b) noexcept
+// P's and Q's in one (cdf.h).
+extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(cdf_rounded)(double x, double a, double b, bool lower) noexcept
 {
-    return kernels::cdf<true, kernels::baseline_fma>(x, a, b);
-}
-
-extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(cdf_Q_rounded)(double x, double a, double b) noexcept
-{
-    return kernels::cdf<false, kernels::baseline_fma>(x, a, b);
+    return kernels::cdf_either<kernels::baseline_fma>(x, a, b, lower);
 }
 
 extern "C" VQR_COLD ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, double a, double b) noexcept

@@ -333,15 +333,22 @@ VQR_KERNEL Rounded quotient(double u, double v, double s, double t, bool finite_
 
 // P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
 // point mass where a == b. NaN for a NaN argument or an infinite bound.
-template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
+// One body for both, lower a constant or not: the out-of-line path has one
+// for the two.
+template <Fma fma> VQR_KERNEL Rounded cdf_either(double x, double a, double b, bool lower) noexcept
 {
     const bool ordinary_ab = ordinary_bounds(a, b);
     if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
         return nan_result(x, a, b);
     double p;
-    if (at_an_end<lower>(x, a, b, p))
+    if (lower ? at_an_end<true>(x, a, b, p) : at_an_end<false>(x, a, b, p))
         return {p, as_raised};
-    return lower ? quotient<fma>(x, a, b, a, ordinary_ab) : quotient<fma>(b, x, b, a, ordinary_ab);
+    return quotient<fma>(lower ? x : b, lower ? a : x, b, a, ordinary_ab);
+}
+
+template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
+{
+    return cdf_either<fma>(x, a, b, lower);
 }
 
 // 1 / |b - a| between a and b, both included; +inf at a point mass.
@@ -369,20 +376,21 @@ VQR_COLD Rounded rounded_out_of_line(double x, Args... rest) noexcept
 // raises, whatever the environment: where it flushes subnormals or traps,
 // the arithmetic runs in a plain one and the flags due are raised in the
 // caller's; elsewhere the flags that the steps raised are put right. Rare,
-// and out of line.
-template <class F, Fma fma, class... Args> VQR_COLD double settle(double x, Args... rest) noexcept
+// and out of line: once for each list of arguments, given the function.
+template <class... Args>
+VQR_COLD double settle(Rounded (*rounded)(double, Args...), double x, Args... rest) noexcept
 {
     const Environment caller = Environment::read();
     if (__builtin_expect(!caller.plain(), 0)) {
         Held scope(caller);
         keep(x);
-        Rounded r = rounded_out_of_line<F, fma>(x, rest...);
+        Rounded r = rounded(x, rest...);
         keep(r.value);
         scope.restore_and_raise(r.flags & all_flags);
         return r.value;
     }
     keep(x);
-    Rounded r = rounded_out_of_line<F, fma>(x, rest...);
+    Rounded r = rounded(x, rest...);
     keep(r.value);
     if (!(r.flags & as_raised))
         settle_flags(caller.flags() | r.flags);
@@ -398,7 +406,7 @@ VQR_KERNEL double correctly_rounded(double x, Args... rest) noexcept
     const Rounded plain = F::template plain<fma>(x, rest...);
     if (__builtin_expect(plain.flags != undecided, 1))
         return plain.value;
-    return settle<F, fma>(x, rest...);
+    return settle<Args...>(rounded_out_of_line<F, fma, Args...>, x, rest...);
 }
 
 template <bool lower> struct Cdf {
@@ -409,7 +417,7 @@ template <bool lower> struct Cdf {
     // Out of line once per kind of fma (rare_paths.h).
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
-        return lower ? VQR_RARE(fma, cdf_P_rounded)(x, a, b) : VQR_RARE(fma, cdf_Q_rounded)(x, a, b);
+        return VQR_RARE(fma, cdf_rounded)(x, a, b, lower);
     }
     template <Fma fma> static VQR_KERNEL double eval(double x, double a, double b) noexcept
     {

@@ -192,9 +192,9 @@ VQR_KERNEL bool within(double hi, double lo, int k) noexcept
 // 2^-700, every product and quotient on the way is zero or above 2^-1010.
 enum class Approximation { found, one, outside };
 
-template <bool given, bool plain, Fma fma>
-VQR_KERNEL Approximation log_approximation(double u, double v, double s, double t, double w, double y,
-                                           Sum &r) noexcept
+template <bool plain, Fma fma>
+VQR_KERNEL Approximation log_approximation(bool given, double u, double v, double s, double t, double w,
+                                           double y, Sum &r) noexcept
 {
     Sum n = two_diff(u, v), d = two_diff(s, t);
     const bool negative = d.hi < 0;
@@ -269,12 +269,12 @@ VQR_KERNEL Approximation log_approximation(double u, double v, double s, double 
 // The fast path: the correctly rounded log, negated where asked, or a
 // value of 0 where it cannot tell (0 is a result only for N == D, which
 // comes back with no flags).
-template <bool given, Fma fma>
-VQR_KERNEL Rounded log_fast(double u, double v, double s, double t, double w, double y, Mode mode,
+template <Fma fma>
+VQR_KERNEL Rounded log_fast(bool given, double u, double v, double s, double t, double w, double y, Mode mode,
                             bool negated) noexcept
 {
     Sum r;
-    switch (log_approximation<given, false, fma>(u, v, s, t, w, y, r)) {
+    switch (log_approximation<false, fma>(given, u, v, s, t, w, y, r)) {
     case Approximation::one:
         return {negated ? -0.0 : 0.0, 0};
     case Approximation::outside:
@@ -320,7 +320,7 @@ VQR_KERNEL Rounded log_plain_in(double u, double v, double s, double t, double w
     if (!rounds_to_nearest())
         return no;
     Sum r;
-    if (log_approximation<given, true, fma>(u, v, s, t, w, y, r) != Approximation::found)
+    if (log_approximation<true, fma>(given, u, v, s, t, w, y, r) != Approximation::found)
         return no;
     const double value = log_rounded(negated ? Sum{-r.hi, -r.lo} : r, Mode::nearest);
     return value != 0 ? Rounded{value, 0} : no;
@@ -328,9 +328,9 @@ VQR_KERNEL Rounded log_plain_in(double u, double v, double s, double t, double w
 
 // Runs the fast path to nearest, then the exact one where it gave up.
 // Rare: out of line, once for the four functions.
-template <bool given, Fma fma>
-VQR_COLD Rounded log_quotient_in(double u, double v, double s, double t, double w, double y, Mode mode,
-                                 bool negated) noexcept
+template <Fma fma>
+VQR_COLD Rounded log_quotient_in(bool given, double u, double v, double s, double t, double w, double y,
+                                 Mode mode, bool negated) noexcept
 {
     if (log_fast_range(u) && log_fast_range(v) && log_fast_range(s) && log_fast_range(t) &&
         (!given || (log_fast_range(w) && log_fast_range(y)))) {
@@ -343,7 +343,7 @@ VQR_COLD Rounded log_quotient_in(double u, double v, double s, double t, double 
             keep(t);
             keep(w);
             keep(y);
-            r = log_fast<given, fma>(u, v, s, t, w, y, mode, negated);
+            r = log_fast<fma>(given, u, v, s, t, w, y, mode, negated);
             keep(r.value);
         }
         if (r.value != 0 || r.flags == 0)
@@ -360,7 +360,7 @@ template <Fma fma>
 VQR_KERNEL Rounded log_quotient(double u, double v, double s, double t, double w, double y, bool negated,
                                 Mode mode = rounding_mode()) noexcept
 {
-    return log_quotient_in<true, fma>(u, v, s, t, w, y, mode, negated);
+    return log_quotient_in<fma>(true, u, v, s, t, w, y, mode, negated);
 }
 
 // The same where the caller has no complement at hand.
@@ -368,7 +368,7 @@ template <Fma fma>
 VQR_KERNEL Rounded log_quotient(double u, double v, double s, double t, bool negated,
                                 Mode mode = rounding_mode()) noexcept
 {
-    return log_quotient_in<false, fma>(u, v, s, t, 0, 0, mode, negated);
+    return log_quotient_in<fma>(false, u, v, s, t, 0, 0, mode, negated);
 }
 
 // The common cases of each, without a look at the environment.

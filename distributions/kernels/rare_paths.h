@@ -17,8 +17,7 @@
                                                double half) noexcept;                                        \
     extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
                                                         double high) noexcept;                               \
-    extern "C" vqr::Rounded vqr_##build##_cdf_P_rounded(double x, double a, double b) noexcept;              \
-    extern "C" vqr::Rounded vqr_##build##_cdf_Q_rounded(double x, double a, double b) noexcept;              \
+    extern "C" vqr::Rounded vqr_##build##_cdf_rounded(double x, double a, double b, bool lower) noexcept;    \
     extern "C" vqr::Rounded vqr_##build##_pdf_rounded(double x, double a, double b) noexcept;
 // Whether the library carries an fma build beside the baseline; in the
 // builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD

@@ -189,8 +189,8 @@ void check(Exact &exact, const Case &c, bool slow_too, Tally &tally)
             using vqr::log_fast_range;
             const bool in_range =
                 log_fast_range(c.u) && log_fast_range(c.v) && log_fast_range(c.s) && log_fast_range(c.t);
-            const vqr::Rounded f = in_range ? vqr::log_fast<false, vqr::baseline_fma>(c.u, c.v, c.s, c.t, 0,
-                                                                                      0, modes[mode], negated)
+            const vqr::Rounded f = in_range ? vqr::log_fast<vqr::baseline_fma>(false, c.u, c.v, c.s, c.t, 0,
+                                                                               0, modes[mode], negated)
                                             : vqr::Rounded{0, FE_INEXACT};
             ++(f.value == 0 && f.flags != 0 ? tally.undecided : tally.fast);
         }
