@@ -10,18 +10,10 @@
 #ifndef VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
 #define VQR_DISTRIBUTIONS_EXACT_QUOTIENT_H
 
+#include "core/rounded.h"
 #include "dispatch/platform.h"
 
 namespace vqr {
-
-// A correctly rounded result and the exception flags that rounding it once
-// raises (FE_* bits): inexact where it is inexact, underflow where it is
-// also below 2^-1022 before rounding, overflow with inexact where it is
-// above DBL_MAX.
-struct Rounded {
-    double value;
-    int flags;
-};
 
 VQR_COLD Rounded exact_quotient(double u, double v, double s, double t) noexcept;
 

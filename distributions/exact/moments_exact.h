@@ -11,7 +11,8 @@
 #define VQR_DISTRIBUTIONS_MOMENTS_EXACT_H
 
 #include "core/mode.h"
-#include "exact/exact_quotient.h"
+#include "core/rounded.h"
+#include "dispatch/platform.h"
 
 namespace vqr {
 

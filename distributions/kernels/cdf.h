@@ -27,6 +27,7 @@
 #include "environment/environment.h"
 #include "exact/exact_quotient.h"
 #include "kernels/rare_paths.h"
+#include "kernels/rounding.h"
 
 namespace vqr {
 
@@ -62,11 +63,6 @@ VQR_KERNEL Sum two_diff(double x, double y) noexcept
 constexpr double bracket = 0x1p-90;
 constexpr double exact_slack = 0x1p-95;
 constexpr double least_fast = 0x1p-450;
-
-// Marks a result whose steps raised exactly its flags, so that none need
-// putting right: the clamped ends, and the fast path where nothing came
-// near underflow.
-constexpr int as_raised = 0x10000;
 
 // Whether q1 + q2, close to N / D, may be the double q itself: false where
 // N / D is certainly not q.
@@ -129,9 +125,6 @@ VQR_KERNEL bool difference_is_double(double u, double v) noexcept
     return (eu > ev ? eu : ev) + static_cast<int>((bu ^ bv) >> 63) <= (lu < lv ? lu : lv);
 }
 
-// Marks a result that cdf_plain or pdf_plain could not give.
-constexpr int undecided = 0x20000;
-
 // The common cases, without looking at the environment: moderate
 // arguments, differences that are doubles, a normal quotient. Then the
 // clamped ends, and a single division, correctly rounded in the caller's
@@ -140,28 +133,28 @@ constexpr int undecided = 0x20000;
 template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b) noexcept
 {
     if (!(moderate(x) && moderate(a) && moderate(b)))
-        return {0, undecided};
+        return not_decided;
     double p;
     if (at_an_end<lower>(x, a, b, p))
         return {p, 0};
     const double u = lower ? x : b, v = lower ? a : x;
     if (!difference_is_double(u, v) || !difference_is_double(b, a))
-        return {0, undecided};
+        return not_decided;
     const double n = u - v, d = b - a;
     if (field_of(n) < field_of(d) - 1000)
-        return {0, undecided};
+        return not_decided;
     return {n / d, 0};
 }
 
 VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
 {
     if (!(moderate(x) && moderate(a) && moderate(b)))
-        return {0, undecided};
+        return not_decided;
     const double lo = a < b ? a : b, hi = a < b ? b : a;
     if (x < lo || x > hi)
         return {0, 0};
     if (lo == hi || !difference_is_double(hi, lo))
-        return {0, undecided};
+        return not_decided;
     return {1 / (hi - lo), 0};
 }
 
@@ -246,20 +239,20 @@ VQR_KERNEL int residual_sign(double u, double v, double s, double t, double c, d
 // Where the quotient lies within a hair of a rounding boundary between the
 // adjacent doubles low and high (their midpoint to nearest; low
 // upward, high downward and toward zero, the quotient being positive):
-// the sign of N minus the boundary times D decides. A value of 0 where
+// the sign of N minus the boundary times D decides; not_decided where
 // that is not settled.
 template <Fma fma>
 VQR_KERNEL Rounded quotient_near_boundary(double u, double v, double s, double t, double low,
                                           double high) noexcept
 {
     if (bits_of(high) != bits_of(low) + 1)
-        return {0, 0};
+        return not_decided;
     const Mode mode = rounding_mode();
     const bool nearest = mode == Mode::nearest;
     const double c = nearest || mode == Mode::upward ? low : high;
     const int sign = residual_sign<fma>(u, v, s, t, c, nearest ? (high - low) * 0.5 : 0);
     if (sign == 2)
-        return {0, 0};
+        return not_decided;
     // To nearest the boundary is a midpoint, never the quotient itself.
     const int inexact = sign == 0 && !nearest ? 0 : FE_INEXACT;
     switch (mode) {
@@ -290,8 +283,7 @@ VQR_KERNEL Rounded near_boundary_out_of_line(double u, double v, double s, doubl
 // The floating-point path for (N = u - v) / (D = s - t), given d, the
 // two-sum of s - t, and inverse ~ 1 / d.hi, with least_fast < |d.hi| <
 // 2^1023: the correctly rounded quotient where it can tell (the argument is
-// above, beside its constants), or a value of 0 (the quotient is
-// positive, so 0 is never a result here). Where low and high agree on q
+// above, beside its constants), or not_decided. Where low and high agree on q
 // but q1 + q2 lies within exact_slack q of q, the sign of N - q D says
 // whether q is exact.
 template <Fma fma>
@@ -304,7 +296,7 @@ VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, 
     const double e = q1 * bracket;
     const double low = q1 + (q2 - e), high = q1 + (q2 + e);
     if (!(q1 > least_fast))
-        return {0, 0};
+        return not_decided;
     if (low != high)
         return near_boundary_out_of_line<fma>(u, v, s, t, low, high);
     if (!may_be_exact(q1, q2, low)) {
@@ -314,7 +306,7 @@ VQR_KERNEL Rounded quotient_fast(double u, double v, double s, double t, Sum d, 
         return {low, tiny_steps ? FE_INEXACT : FE_INEXACT | as_raised};
     }
     const int sign = residual_sign_out_of_line<fma>(u, v, s, t, low, 0);
-    return {sign == 2 ? 0 : low, sign == 0 ? 0 : FE_INEXACT};
+    return sign == 2 ? not_decided : Rounded{low, sign == 0 ? 0 : FE_INEXACT};
 }
 
 template <Fma fma>
@@ -324,7 +316,7 @@ VQR_KERNEL Rounded quotient(double u, double v, double s, double t, bool finite_
         const Sum d = two_diff(s, t);
         if (ordinary_width(d.hi)) {
             const Rounded q = quotient_fast<fma>(u, v, s, t, d, 1 / d.hi);
-            if (q.value != 0)
+            if (decided(q))
                 return q;
         }
     }
@@ -362,51 +354,6 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
     if (lo == hi)
         return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
     return quotient<fma>(1, 0, hi, lo, hi < ordinary && lo > -ordinary);
-}
-
-// The path that rounds exactly, out of line once per function and kind of
-// fma, for both of settle's cases.
-template <class F, Fma fma, class... Args>
-VQR_COLD Rounded rounded_out_of_line(double x, Args... rest) noexcept
-{
-    return F::template rounded<fma>(x, rest...);
-}
-
-// What plain could not decide, with exactly the flags that rounding it once
-// raises, whatever the environment: where it flushes subnormals or traps,
-// the arithmetic runs in a plain one and the flags due are raised in the
-// caller's; elsewhere the flags that the steps raised are put right. Rare,
-// and out of line: once for each list of arguments, given the function.
-template <class... Args>
-VQR_COLD double settle(Rounded (*rounded)(double, Args...), double x, Args... rest) noexcept
-{
-    const Environment caller = Environment::read();
-    if (__builtin_expect(!caller.plain(), 0)) {
-        Held scope(caller);
-        keep(x);
-        Rounded r = rounded(x, rest...);
-        keep(r.value);
-        scope.restore_and_raise(r.flags & all_flags);
-        return r.value;
-    }
-    keep(x);
-    Rounded r = rounded(x, rest...);
-    keep(r.value);
-    if (!(r.flags & as_raised))
-        settle_flags(caller.flags() | r.flags);
-    return r.value;
-}
-
-// A function's value, correctly rounded with exactly its flags: the common
-// cases by F::plain, which needs no look at the environment, the rest by
-// settle.
-template <class F, Fma fma, class... Args>
-VQR_KERNEL double correctly_rounded(double x, Args... rest) noexcept
-{
-    const Rounded plain = F::template plain<fma>(x, rest...);
-    if (__builtin_expect(plain.flags != undecided, 1))
-        return plain.value;
-    return settle<Args...>(rounded_out_of_line<F, fma, Args...>, x, rest...);
 }
 
 template <bool lower> struct Cdf {

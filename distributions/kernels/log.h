@@ -266,9 +266,8 @@ VQR_KERNEL Approximation log_approximation(bool given, double u, double v, doubl
     return Approximation::found;
 }
 
-// The fast path: the correctly rounded log, negated where asked, or a
-// value of 0 where it cannot tell (0 is a result only for N == D, which
-// comes back with no flags).
+// The fast path: the correctly rounded log, negated where asked, or
+// not_decided.
 template <Fma fma>
 VQR_KERNEL Rounded log_fast(bool given, double u, double v, double s, double t, double w, double y, Mode mode,
                             bool negated) noexcept
@@ -278,9 +277,12 @@ VQR_KERNEL Rounded log_fast(bool given, double u, double v, double s, double t, 
     case Approximation::one:
         return {negated ? -0.0 : 0.0, 0};
     case Approximation::outside:
-        return {0, FE_INEXACT};
-    default:
-        return {log_rounded(negated ? Sum{-r.hi, -r.lo} : r, mode), FE_INEXACT};
+        return not_decided;
+    default: {
+        // log_rounded gives 0 where it cannot tell; 0 is no result here.
+        const double value = log_rounded(negated ? Sum{-r.hi, -r.lo} : r, mode);
+        return value != 0 ? Rounded{value, FE_INEXACT} : not_decided;
+    }
     }
 }
 
@@ -297,13 +299,13 @@ VQR_KERNEL bool rounds_to_nearest() noexcept
 // The common cases without a look at the environment, as cdf_plain has
 // them: moderate arguments, a quotient known from the bits not to be 1
 // (so that inexact is due), the caller rounding to nearest, and the plain
-// fast path; then its steps raise exactly the flags due. {value, 0}, or a
-// value of 0 marked undecided.
+// fast path; then its steps raise exactly the flags due. {value, 0}, or
+// not_decided.
 template <bool given, Fma fma>
 VQR_KERNEL Rounded log_plain_in(double u, double v, double s, double t, double w, double y,
                                 bool negated) noexcept
 {
-    const Rounded no = {0, undecided};
+    const Rounded no = not_decided;
     if (!(moderate(u) && moderate(v) && moderate(s) && moderate(t) &&
           (!given || (moderate(w) && moderate(y)))))
         return no;
@@ -346,7 +348,7 @@ VQR_COLD Rounded log_quotient_in(bool given, double u, double v, double s, doubl
             r = log_fast<fma>(given, u, v, s, t, w, y, mode, negated);
             keep(r.value);
         }
-        if (r.value != 0 || r.flags == 0)
+        if (decided(r))
             return r;
     }
     return log_exact(u, v, s, t, mode, negated);

@@ -42,7 +42,7 @@ template <bool lower> struct LogCdf {
     {
         double p;
         if (!moderate(x) || !moderate(a) || !moderate(b))
-            return {0, undecided};
+            return not_decided;
         if (at_an_end<lower>(x, a, b, p))
             return {p == 0 ? log_of_zero(-1) : 0.0, 0};
         return lower ? log_quotient_plain<fma>(x, a, b, a, b, x, false)
@@ -79,7 +79,7 @@ struct LogPdf {
     template <Fma fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         if (!moderate(x) || !moderate(a) || !moderate(b))
-            return {0, undecided};
+            return not_decided;
         const double lo = a < b ? a : b, hi = a < b ? b : a;
         if (x < lo || x > hi)
             return {log_of_zero(-1), 0};
@@ -113,7 +113,7 @@ struct Entropy {
     template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
     {
         if (!moderate(a) || !moderate(b))
-            return {0, undecided};
+            return not_decided;
         if (a == b)
             return {log_of_zero(-1), 0};
         const double lo = a < b ? a : b, hi = a < b ? b : a;

@@ -60,7 +60,7 @@ VQR_KERNEL Added added(double x, double y) noexcept
 VQR_KERNEL Rounded mean_plain(double a, double b) noexcept
 {
     if (!(moderate(a) && moderate(b)))
-        return {0, undecided};
+        return not_decided;
     return {(a + b) * 0.5, 0};
 }
 
@@ -188,30 +188,30 @@ VQR_KERNEL bool plain_bounds(double a, double b) noexcept
 template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcept
 {
     if (!plain_bounds(a, b))
-        return {0, undecided};
+        return not_decided;
     const Sum d = ordered_diff(b, a);
     const double h = magnitude(d.hi);
     if (!(h >= 0x1p-300 && h < 0x1p511))
-        return {0, undecided};
+        return not_decided;
     if ((bits_of(d.hi) & 0x1ffffff) == 0 && d.lo == 0) {
         if ((bits_of(d.hi) & 0x7ffffff) == 0)
             return {d.hi * d.hi / 12, 0};
-        return {0, undecided};
+        return not_decided;
     }
     double p, pe;
     const Bracket v = variance_bracket<fma>(d, p, pe);
-    return v.low == v.high ? Rounded{v.low, 0} : Rounded{0, undecided};
+    return v.low == v.high ? Rounded{v.low, 0} : not_decided;
 }
 
 template <Fma fma> VQR_KERNEL Rounded sd_plain(double a, double b) noexcept
 {
     if (!plain_bounds(a, b))
-        return {0, undecided};
+        return not_decided;
     const Sum d = ordered_diff(b, a);
     if (!(magnitude(d.hi) >= 0x1p-300))
-        return {0, undecided};
+        return not_decided;
     const Bracket s = sd_bracket<fma>(d);
-    return s.low == s.high ? Rounded{s.low, 0} : Rounded{0, undecided};
+    return s.low == s.high ? Rounded{s.low, 0} : not_decided;
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance(double a, double b, Mode mode) noexcept

@@ -9,8 +9,8 @@
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 
+#include "core/rounded.h"
 #include "dispatch/platform.h"
-#include "exact/exact_quotient.h"
 
 #define VQR_RARE_PATHS(build)                                                                                \
     extern "C" int vqr_##build##_residual_sign(double u, double v, double s, double t, double c,             \

@@ -191,8 +191,8 @@ void check(Exact &exact, const Case &c, bool slow_too, Tally &tally)
                 log_fast_range(c.u) && log_fast_range(c.v) && log_fast_range(c.s) && log_fast_range(c.t);
             const vqr::Rounded f = in_range ? vqr::log_fast<vqr::baseline_fma>(false, c.u, c.v, c.s, c.t, 0,
                                                                                0, modes[mode], negated)
-                                            : vqr::Rounded{0, FE_INEXACT};
-            ++(f.value == 0 && f.flags != 0 ? tally.undecided : tally.fast);
+                                            : vqr::not_decided;
+            ++(f.flags == vqr::undecided ? tally.undecided : tally.fast);
         }
     }
 }
