@@ -13,16 +13,16 @@
 
 #include "core/binary64.h"
 #include "environment/environment.h"
-#include "exact/big.h"
+#include "exact/natural.h"
 
 namespace vqr {
 
 namespace {
 
 // The sign of N - (m * 2^e) * D.
-int residual_sign(const Big &n, const Big &d, uint64_t m, int e) noexcept
+int residual_sign(const Wide &n, const Wide &d, uint64_t m, int e) noexcept
 {
-    Big left, right;
+    Wide left, right;
     copy(left, n);
     copy(right, d);
     multiply(right, m);
@@ -33,7 +33,7 @@ int residual_sign(const Big &n, const Big &d, uint64_t m, int e) noexcept
     return compare(left, right);
 }
 
-int residual_sign(const Big &n, const Big &d, uint64_t bits) noexcept
+int residual_sign(const Wide &n, const Wide &d, uint64_t bits) noexcept
 {
     const Unpacked u = unpack(bits);
     return residual_sign(n, d, u.m, u.e);
@@ -57,7 +57,7 @@ uint64_t ratio(uint64_t x, uint64_t y) noexcept
 }
 
 // The bits of some double within a few units of N / D, in [0, DBL_MAX].
-uint64_t estimate(const Big &n, const Big &d) noexcept
+uint64_t estimate(const Wide &n, const Wide &d) noexcept
 {
     const int tn = top_bit(n), td = top_bit(d), e = tn - td;
     if (e > 1025)
@@ -87,7 +87,7 @@ Rounded exact_quotient(double u, double v, double s, double t) noexcept
     // operands make numbers of a few words.
     const int eu = exponent(u), ev = exponent(v), es = exponent(s), et = exponent(t);
     const int e1 = eu < ev ? eu : ev, e2 = es < et ? es : et, unit = e1 < e2 ? e1 : e2;
-    Big n, d;
+    Wide n, d;
     wide_difference(u, v, unit, n);
     wide_difference(s, t, unit, d);
     // c: the largest double with c * D <= N (the quotient is positive);

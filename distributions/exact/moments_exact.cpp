@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // With D = |b - a| in units of 2^u, u the smaller operand's last place
-// (D below 2^2099, big.h), the variance is x = D^2 2^(2u) / 12 and the
+// (D below 2^2099, natural.h), the variance is x = D^2 2^(2u) / 12 and the
 // standard deviation its square root. A candidate c = m 2^e is compared
 // with x as D^2 2^(2u) against 12 m 2^e, or against 12 m^2 2^(2e), all
 // below 2^4210. The candidate comes from the leading bits of D^2 and is
@@ -15,7 +15,7 @@
 #include "core/binary64.h"
 #include "core/wide_multiply.h"
 #include "environment/environment.h"
-#include "exact/big.h"
+#include "exact/natural.h"
 
 namespace vqr {
 
@@ -23,7 +23,7 @@ namespace {
 
 // D^2 = n, x = n 2^scale / 12 or its square root.
 struct Moment {
-    Big n;
+    Wide n;
     int scale;
     bool root;
 };
@@ -31,16 +31,16 @@ struct Moment {
 void square_of_width(double a, double b, Moment &x) noexcept
 {
     const int ea = exponent(a), eb = exponent(b), unit = ea < eb ? ea : eb;
-    Big d;
+    Wide d;
     wide_difference(a, b, unit, d);
-    multiply(x.n, d, d);
+    multiply(d, d, x.n);
     x.scale = 2 * unit;
 }
 
 // The sign of x - m 2^e.
 int sign_against(const Moment &x, uint64_t m, int e) noexcept
 {
-    Big k;
+    Wide k;
     if (x.root) {
         const U128 p = product(m, m);
         k.size = 2;

@@ -1,8 +1,11 @@
 /* SPDX-License-Identifier: MIT */
-// Natural numbers of a few thousand bits, for the code that rounds in
-// integers (the exact quotient and logarithm): words w[0, size) of
-// Natural<W>, little-endian; the words from size on are zero and never
-// read. Operations whose result must fit say so.
+// Natural numbers of a few thousand bits, the one kit of the code that
+// rounds in integers (the exact quotient, logarithm and moments): words
+// w[0, size) of Natural<W>, little-endian; the words from size on are zero
+// and never read. Operations whose result must fit say so. Every finite
+// double is an integer multiple of 2^-1074 below 2^1024, so differences of
+// doubles in units of the smaller operand's last place fit 2151 bits, and
+// their squares 4302: Wide holds those.
 #ifndef VQR_DISTRIBUTIONS_NATURAL_H
 #define VQR_DISTRIBUTIONS_NATURAL_H
 
@@ -17,6 +20,11 @@ template <int W> struct Natural {
     int size;
     uint64_t w[W];
 };
+
+using Wide = Natural<70>; // 4480 bits
+
+// Internal to each exact path's file, which inlines what it uses.
+namespace {
 
 template <int W> void copy(Natural<W> &to, const Natural<W> &from) noexcept
 {
@@ -134,6 +142,122 @@ template <int W> void wide_difference(double x, double y, int unit, Natural<W> &
         copy(d, other);
     }
 }
+
+template <int W> void set(Natural<W> &x, uint64_t m) noexcept
+{
+    x.size = 1;
+    x.w[0] = m;
+    trim(x);
+}
+
+template <int W> bool is_zero(const Natural<W> &x) noexcept
+{
+    return x.size == 0;
+}
+
+template <int W> void add_small(Natural<W> &x, uint64_t y) noexcept
+{
+    Natural<W> b;
+    set(b, y);
+    add(x, b);
+}
+
+template <int W> void subtract_small(Natural<W> &x, uint64_t y) noexcept // x >= y
+{
+    Natural<W> b;
+    set(b, y);
+    subtract(x, b);
+}
+
+// 64 bits of x from bit `low` up.
+template <int W> uint64_t bits_from(const Natural<W> &x, int low) noexcept
+{
+    const int at = low >> 6, bit = low & 63;
+    uint64_t v = word(x, at) >> bit;
+    if (bit != 0)
+        v |= word(x, at + 1) << (64 - bit);
+    return v;
+}
+
+template <int W> void shift_right(Natural<W> &x, int n) noexcept // truncating
+{
+    const int size = x.size - n / 64;
+    for (int i = 0; i < size; ++i)
+        x.w[i] = bits_from(x, 64 * i + n);
+    x.size = size > 0 ? size : 0;
+    trim(x);
+}
+
+// Whether any bit of x below bit n is set.
+template <int W> bool any_below(const Natural<W> &x, int n) noexcept
+{
+    for (int i = 0; i < x.size && 64 * i < n; ++i) {
+        const uint64_t w = n - 64 * i >= 64 ? x.w[i] : x.w[i] & ((uint64_t(1) << (n - 64 * i)) - 1);
+        if (w != 0)
+            return true;
+    }
+    return false;
+}
+
+// out = x * y; out is neither of them, and the result must fit.
+template <int W> void multiply(const Natural<W> &x, const Natural<W> &y, Natural<W> &out) noexcept
+{
+    out.size = x.size + y.size;
+    for (int i = 0; i < out.size; ++i)
+        out.w[i] = 0;
+    for (int i = 0; i < x.size; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < y.size; ++j) {
+            const U128 p = product(x.w[i], y.w[j]);
+            const uint64_t lo = p.lo + carry, sum = out.w[i + j] + lo;
+            carry = p.hi + (lo < carry) + (sum < lo);
+            out.w[i + j] = sum;
+        }
+        out.w[i + y.size] = carry;
+    }
+    trim(out);
+}
+
+template <int W> void divide(Natural<W> &x, uint32_t d) noexcept // truncating
+{
+    uint64_t rest = 0;
+    for (int i = x.size - 1; i >= 0; --i) {
+        const uint64_t high = rest << 32 | x.w[i] >> 32, qh = high / d;
+        const uint64_t low = (high % d) << 32 | (x.w[i] & 0xffffffff), ql = low / d;
+        rest = low % d;
+        x.w[i] = qh << 32 | ql;
+    }
+    trim(x);
+}
+
+// 64 bits of x from bit `top` down.
+template <int W> uint64_t leading(const Natural<W> &x, int top) noexcept
+{
+    const int low = top - 63;
+    if (low <= 0)
+        return word(x, 0) << -low;
+    const int at = low / 64, bit = low % 64;
+    uint64_t v = word(x, at) >> bit;
+    if (bit != 0)
+        v |= word(x, at + 1) << (64 - bit);
+    return v;
+}
+
+// The sign of x - y * 2^shift.
+template <int W> int compare_shifted(const Natural<W> &x, const Natural<W> &y, int shift) noexcept
+{
+    Natural<W> s;
+    if (shift >= 0) {
+        copy(s, y);
+        shift_left(s, shift);
+        return compare(x, s);
+    }
+    copy(s, x);
+    shift_left(s, -shift);
+    return compare(s, y);
+}
+
+} // namespace
 
 // The exponent of x's last place; zeros have none that matters.
 inline int exponent(double x) noexcept
