@@ -13,6 +13,7 @@
 
 #include "core/binary64.h"
 #include "environment/environment.h"
+#include "exact/final_rounding.h"
 #include "exact/natural.h"
 
 namespace vqr {
@@ -31,12 +32,6 @@ int residual_sign(const Wide &n, const Wide &d, uint64_t m, int e) noexcept
     else
         shift_left(left, -e);
     return compare(left, right);
-}
-
-int residual_sign(const Wide &n, const Wide &d, uint64_t bits) noexcept
-{
-    const Unpacked u = unpack(bits);
-    return residual_sign(n, d, u.m, u.e);
 }
 
 // floor(2^63 x / y) for 2^63 <= x, y < 2^64, by long division.
@@ -90,33 +85,10 @@ Rounded exact_quotient(double u, double v, double s, double t) noexcept
     Wide n, d;
     wide_difference(u, v, unit, n);
     wide_difference(s, t, unit, d);
-    // c: the largest double with c * D <= N (the quotient is positive);
-    // the pattern after DBL_MAX stands for 2^1024.
-    uint64_t c = estimate(n, d);
-    while (c > 0 && residual_sign(n, d, c) < 0)
-        --c;
-    while (c < 0x7ff0000000000000 && residual_sign(n, d, c + 1) >= 0)
-        ++c;
-    const Mode mode = rounding_mode();
-    const Rounded overflow = {overflowed(mode, false), FE_OVERFLOW | FE_INEXACT};
-    if (c == 0x7ff0000000000000)
-        return overflow;
-    const Unpacked cu = unpack(c);
-    if (residual_sign(n, d, cu.m, cu.e) == 0)
-        return {double_of(c), 0};
-    // Only to nearest does it matter where between c and the next double
-    // the quotient lies.
-    Rest rest = Rest::below_half;
-    if (mode == Mode::nearest) {
-        const int at_midpoint = residual_sign(n, d, 2 * cu.m + 1, cu.e - 1);
-        rest = at_midpoint < 0 ? Rest::below_half : at_midpoint == 0 ? Rest::half : Rest::above_half;
-    }
-    const bool up = rounds_away(mode, false, rest, c & 1);
-    if (up && c + 1 == 0x7ff0000000000000)
-        return overflow;
-    // Tiny where even the double above c is at most 2^-1022.
-    const int flags = c < 0x0010000000000000 ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT;
-    return {double_of(up ? c + 1 : c), flags};
+    // Rounded from the sign of N - c D (the quotient is positive), which
+    // may be exact.
+    const auto sign = [&n, &d](uint64_t m, int e) { return residual_sign(n, d, m, e); };
+    return round_by_sign(sign, estimate(n, d), true, rounding_mode());
 }
 
 } // namespace vqr

@@ -23,6 +23,7 @@
 #include "core/binary64.h"
 #include "core/wide_multiply.h"
 #include "environment/environment.h"
+#include "exact/final_rounding.h"
 #include "exact/natural.h"
 
 namespace vqr {
@@ -186,10 +187,10 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
                      above = round_scaled(high, x, mode, negative);
         if (below.bits == above.bits && below.tiny == above.tiny && !on_boundary(below.rest) &&
             !on_boundary(above.rest))
-            return {double_of(below.bits), below.tiny ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT};
+            return {double_of(below.bits), inexact_flags(below.tiny)};
     }
     const Ending e = round_scaled(value, x, mode, negative);
-    return {double_of(e.bits), e.tiny ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT};
+    return {double_of(e.bits), inexact_flags(e.tiny)};
 }
 
 } // namespace vqr

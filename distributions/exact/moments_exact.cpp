@@ -15,6 +15,7 @@
 #include "core/binary64.h"
 #include "core/wide_multiply.h"
 #include "environment/environment.h"
+#include "exact/final_rounding.h"
 #include "exact/natural.h"
 
 namespace vqr {
@@ -106,34 +107,8 @@ Rounded round_exact(const Moment &x, Mode mode) noexcept
 {
     if (x.n.size == 0)
         return {0, 0};
-    // c: the largest double with c <= x; the pattern after DBL_MAX stands
-    // for 2^1024.
-    const auto at_most_x = [&x](uint64_t c) {
-        const Unpacked u = unpack(c);
-        return sign_against(x, u.m, u.e) >= 0;
-    };
-    uint64_t c = estimate(x);
-    while (c > 0 && !at_most_x(c))
-        --c;
-    while (c < 0x7ff0000000000000 && at_most_x(c + 1))
-        ++c;
-    const Rounded overflow = {overflowed(mode, false), FE_OVERFLOW | FE_INEXACT};
-    if (c == 0x7ff0000000000000)
-        return overflow;
-    const Unpacked cu = unpack(c);
-    if (!x.root && sign_against(x, cu.m, cu.e) == 0)
-        return {double_of(c), 0};
-    Rest rest = Rest::below_half;
-    if (mode == Mode::nearest) {
-        const int at_midpoint = sign_against(x, 2 * cu.m + 1, cu.e - 1);
-        rest = at_midpoint < 0 ? Rest::below_half : at_midpoint == 0 ? Rest::half : Rest::above_half;
-    }
-    const bool up = rounds_away(mode, false, rest, c & 1);
-    if (up && c + 1 == 0x7ff0000000000000)
-        return overflow;
-    // Tiny where even the double above c is at most 2^-1022.
-    const int flags = c < 0x0010000000000000 ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT;
-    return {double_of(up ? c + 1 : c), flags};
+    const auto sign = [&x](uint64_t m, int e) { return sign_against(x, m, e); };
+    return round_by_sign(sign, estimate(x), !x.root, mode);
 }
 
 Rounded exact_moment(double a, double b, bool root, Mode mode) noexcept
