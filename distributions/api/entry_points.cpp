@@ -91,7 +91,7 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
 #else
 
 // One build, and nothing to choose: the scalar functions are its scalar
-// forms, built here as scalar_build.cpp would build them (builds.cpp lists
+// forms, built here as builds/scalar.cpp would build them (builds.cpp lists
 // them), and the array forms jump to its.
 #include "builds/build.h"
 

@@ -1,15 +1,15 @@
 /* SPDX-License-Identifier: MIT */
-// What a build's sources share (builds.h): the kernels, at internal
-// linkage. Each build compiles them for its own instruction set, so that a
+// What a build's sources share (builds.h), and what is per build and what
+// is not, said here. Per build: the kernels (kernels/, header-only),
+// compiled for the build's instruction set at internal linkage, so that a
 // copy of an inline function that one build's object holds out of line
-// must never stand in for another's at link time: they go into an unnamed
+// never stands in for another's at link time: they go into an unnamed
 // namespace, where the kernels' namespace vqr becomes one of each build's
-// own, reached as kernels:: from the entries. What the builds call out of
-// line (exact_quotient.h, log_exact.h, moments_exact.h, own_fma.h,
-// rare_paths.h), like
-// the C library's
-// headers, is included first, outside it, so that the kernels' headers
-// find it there.
+// own, reached as kernels:: from the entries. Once for the whole library,
+// outside it and included first, like the C library's headers, so that
+// the kernels find them there: the data (the result type, the logarithm's
+// table), the exact paths (exact/), the own fma, and the rare paths, which
+// the builds of each kind of fma define and the others call (rare_paths.h).
 #ifndef VQR_DISTRIBUTIONS_BUILD_H
 #define VQR_DISTRIBUTIONS_BUILD_H
 

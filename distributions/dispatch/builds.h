@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* The builds of the public functions, one per instruction set the library
-   carries: each is scalar_build.cpp and array_build.cpp compiled with the
-   flags that cmake/Builds.cmake gives it. A build B defines vqr_B_NAME and
-   vqr_B_NAME_array for each function NAME it has, and their tables
+   carries: each is the sources in builds/ compiled with the flags that
+   cmake/Builds.cmake gives it, the scalar forms in the builds of each kind
+   of fma (baseline and fma), the vector array forms in every one. A build
+   B defines vqr_B_NAME and vqr_B_NAME_array for each function NAME it has, and their tables
    vqr_scalar_B and vqr_array_B, indexed by vqr_index_NAME, and with its
    scalar forms the functions of the bounds, vqr_B_NAME in the table
    vqr_statistic_B indexed by vqr_statistic_index_NAME; everything else

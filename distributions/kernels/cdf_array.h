@@ -86,7 +86,7 @@ VQR_KERNEL size_t scalar_block(const double *x, size_t i, size_t n, Redo &redo) 
 }
 
 // The general CDF loop, for any ordinary bounds, in the caller's mode: per
-// element the path of quotient_fast (cdf.cpp), the two-sum of the
+// element the path of quotient_fast (cdf.h), the two-sum of the
 // numerator, a first quotient q1 and its correction q2, and the bracket
 // q1 + (q2 -+ 2^-90 q1) rounded in the caller's mode; where its ends
 // differ, or q1 is below 2^-450, the scalar function decides. Until an
