@@ -75,10 +75,12 @@
 #define VQR_KERNEL inline
 #endif
 
-// The rare paths: out of line, and compiled for size.
+// Paths out of line, once, and of those the rare ones, compiled for size.
 #if defined(__GNUC__)
+#define VQR_OUT_OF_LINE __attribute__((noinline))
 #define VQR_COLD __attribute__((noinline, cold))
 #else
+#define VQR_OUT_OF_LINE
 #define VQR_COLD
 #endif
 

@@ -174,6 +174,10 @@ VQR_KERNEL Rounded nan_result(double x, double a, double b) noexcept
 // the rounding of that sum).
 template <int k> VQR_KERNEL int exact_sign(double (&t)[k]) noexcept
 {
+    // Most signs settle in the first sweep: the sweeps stay a loop.
+#if defined(__GNUC__)
+#pragma GCC unroll 1
+#endif
     for (int sweep = 0; sweep < 4; ++sweep) {
         for (int i = 1; i < k; ++i) {
             const Sum s = two_diff(t[i], -t[i - 1]);
@@ -357,12 +361,18 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 }
 
 template <bool lower> struct Cdf {
+    static constexpr bool often_rounded = true;
     template <Fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         return cdf_plain<lower>(x, a, b);
     }
-    // Out of line once per kind of fma (rare_paths.h).
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
+    {
+        return cdf<lower, fma>(x, a, b);
+    }
+    // The same, out of line once per kind of fma (rare_paths.h), for the
+    // vector builds.
+    template <Fma fma> static VQR_KERNEL Rounded elsewhere(double x, double a, double b) noexcept
     {
         return VQR_RARE(fma, cdf_rounded)(x, a, b, lower);
     }
@@ -373,11 +383,16 @@ template <bool lower> struct Cdf {
 };
 
 struct Pdf {
+    static constexpr bool often_rounded = true;
     template <Fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         return pdf_plain(x, a, b);
     }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
+    {
+        return pdf<fma>(x, a, b);
+    }
+    template <Fma fma> static VQR_KERNEL Rounded elsewhere(double x, double a, double b) noexcept
     {
         return VQR_RARE(fma, pdf_rounded)(x, a, b);
     }

@@ -21,7 +21,7 @@ VQR_COLD int each_scalar(const double *x, size_t n, double a, double b, double *
 {
     int flags = 0;
     for (size_t i = 0; i < n; ++i) {
-        const Rounded r = F::template rounded<fma>(x[i], a, b);
+        const Rounded r = F::template elsewhere<fma>(x[i], a, b);
         out[i] = r.value;
         flags |= r.flags;
     }
@@ -66,7 +66,7 @@ struct Redo {
         int flags = 0;
         for (size_t k = 0; k < count; ++k) {
             const Rounded one =
-                lower ? Cdf<true>::rounded<fma>(x[k], a, b) : Cdf<false>::rounded<fma>(x[k], a, b);
+                lower ? Cdf<true>::elsewhere<fma>(x[k], a, b) : Cdf<false>::elsewhere<fma>(x[k], a, b);
             out[at[k]] = one.value;
             flags |= one.flags;
         }
@@ -438,7 +438,7 @@ VQR_KERNEL int pdf_loop(const double *x, size_t n, double a, double b, double *o
     using V = typename H::V;
     using M = typename H::M;
     const double lo = a < b ? a : b, hi = a < b ? b : a;
-    const Rounded inside = Pdf::rounded<H::fma_kind>(lo, a, b);
+    const Rounded inside = Pdf::elsewhere<H::fma_kind>(lo, a, b);
     const V vlo = H::splat(lo), vhi = H::splat(hi), value = H::splat(inside.value), zero = H::splat(0);
     M some = H::none(), nan = H::none();
     vectors<H>(x, n, out, double_of(0x7ff0000000000000), [&](size_t, V v) VQR_LAMBDA {
