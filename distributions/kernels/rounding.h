@@ -4,8 +4,9 @@
 // (its steps raise exactly the flags due), and F::rounded, every case, its
 // value with the flags due in a Rounded (core/rounded.h); either may say
 // it cannot tell (not_decided), and decided tells that apart.
-// correctly_rounded runs plain, and where it cannot tell, settle, out of
-// line, puts rounded's flags in the caller's environment.
+// correctly_rounded runs plain, and where it cannot tell, settle puts
+// rounded's flags in the caller's environment: out of line, but where
+// plain leaves common cases to rounded (often_rounded), inlined.
 #ifndef VQR_DISTRIBUTIONS_ROUNDING_H
 #define VQR_DISTRIBUTIONS_ROUNDING_H
 
