@@ -43,12 +43,13 @@ set(fused "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[a
 # fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
 set(packed "[ \t](vfn?m(add|sub)[0-9]+pd|fml[as][ \t]+v[0-9]+\\.2d|xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t,]")
 
-# One object at a time (an archive has several), each function's code in a
-# variable named by the object and its address, and where its name is
-# unique, one named by that. The listing is made safe to hold in a CMake
-# list first.
+# One section of an object at a time (an archive has several objects, and
+# an object's sections each start at 0: its cold functions' among them),
+# each function's code in a variable named by the section and its
+# address, and where its name is unique, one named by that. The listing is
+# made safe to hold in a CMake list first.
 string(REGEX REPLACE "[;\\[\\]]" "," listing "${listing}")
-string(REGEX REPLACE "\n[^\n]*:[ \t]+file format [^\n]*\n" ";" objects "${listing}")
+string(REGEX REPLACE "\n([^\n]*:[ \t]+file format|Disassembly of section) [^\n]*\n" ";" objects "${listing}")
 set(entries)
 set(object 0)
 foreach(text IN LISTS objects)

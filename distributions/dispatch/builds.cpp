@@ -70,14 +70,21 @@ VQR_UNINSTRUMENTED unsigned features(unsigned long hwcap) noexcept
 {
 #if VQR_X86
     (void)hwcap;
+    // The macros, not cpuid.h's functions, which instrumentation could
+    // reach, and resolvers run before it is set up.
     unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE))
+    __cpuid(0, a, b, c, d);
+    const unsigned leaves = a;
+    if (leaves < 1)
+        return 0;
+    __cpuid(1, a, b, c, d);
+    if (!(c & bit_OSXSAVE))
         return 0;
     const unsigned state = saved_state();
     const bool ymm = (state & 0x6) == 0x6;   // SSE and AVX state
     const bool zmm = (state & 0xe6) == 0xe6; // and the opmask and upper ZMM state
     unsigned has = ymm && (c & bit_AVX) && (c & bit_FMA) ? vqr_needs_fma : 0u;
-    if (__get_cpuid_max(0, nullptr) >= 7) {
+    if (leaves >= 7) {
         __cpuid_count(7, 0, a, b, c, d);
         has |= (ymm && (b & bit_AVX2) ? vqr_needs_avx2 : 0u) |
                (zmm && (b & bit_AVX512F) ? vqr_needs_avx512f : 0u);
