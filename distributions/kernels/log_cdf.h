@@ -38,6 +38,13 @@ template <bool lower, Fma fma> VQR_KERNEL Rounded log_cdf(double x, double a, do
 }
 
 template <bool lower> struct LogCdf {
+    // Settled in line, the slow path out of line (log.h): measured, a call
+    // costs its plain path some 8 %.
+    static constexpr bool often_rounded = true;
+    template <Fma fma> static VQR_KERNEL Rounded elsewhere(double x, double a, double b) noexcept
+    {
+        return rounded_out_of_line<LogCdf, fma>(x, a, b);
+    }
     template <Fma fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         double p;
