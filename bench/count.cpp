@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../distributions/functions.h"
+#include "../distributions/api/functions.h"
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
 

@@ -22,8 +22,8 @@
 #include <random>
 #include <vector>
 
-#include "../distributions/functions.h"
-#include "builds.h"
+#include "../distributions/api/functions.h"
+#include "dispatch/builds.h"
 
 extern "C" double vqr_bench_empty(double p, double a, double b);
 

@@ -16,8 +16,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "functions.h"
-#include "own_fma.h"
+#include "api/functions.h"
+#include "core/own_fma.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The builds of vqr's functions (distributions/builds.h): the same sources
+# The builds of vqr's functions (distributions/dispatch/builds.h): the same sources
 # compiled once per instruction set that the library carries, each with
 # the flags below added to the target's own and to the floating-point
-# contract (StrictFloatingPoint.cmake). distributions/platform.h says which
+# contract (StrictFloatingPoint.cmake). distributions/dispatch/platform.h says which
 # there are: where the target's baseline has no fused multiply-add but
 # processors of its family may (VQR_RUN_TIME_CHOICE), builds for those,
-# chosen among at run time (distributions/builds.cpp); elsewhere one.
+# chosen among at run time (distributions/dispatch/builds.cpp); elsewhere one.
 #
 #   baseline  the target's own flags: the library's fma where it has none
 #   fma       x86 with FMA (Haswell on), 32-bit Arm with VFPv4
@@ -25,7 +25,7 @@ function(vqr_platform_facts)
   endif()
   foreach(fact IN ITEMS VQR_FMA_INSTRUCTION VQR_RUN_TIME_CHOICE VQR_X86)
     unset(${fact} CACHE)
-    check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/platform.h\"
+    check_cxx_source_compiles("#include \"${PROJECT_SOURCE_DIR}/distributions/dispatch/platform.h\"
 #if !${fact}
 #error
 #endif
@@ -65,6 +65,17 @@ function(vqr_add_builds var scalar array rare)
     endif()
     add_library(vqr_build_${build} OBJECT ${sources})
     target_compile_definitions(vqr_build_${build} PRIVATE VQR_BUILD=${build} VQR_BUILD_${build})
+    # The builds for FMA and AVX have the instruction, so platform.h finds
+    # no run-time choice in them: they are told there is an fma build,
+    # whose rare paths are theirs (distributions/kernels/rare_paths.h).
+    if(VQR_RUN_TIME_CHOICE)
+      target_compile_definitions(vqr_build_${build} PRIVATE VQR_FMA_BUILD)
+    endif()
+    # The builds that hold the scalar forms of their kind of fma, and the
+    # array forms that are loops over them (distributions/builds/array.cpp).
+    if(build IN_LIST vqr_scalar_builds OR NOT vqr_scalar_builds)
+      target_compile_definitions(vqr_build_${build} PRIVATE VQR_SCALAR_FORMS)
+    endif()
     target_compile_options(vqr_build_${build} PRIVATE ${vqr_build_flags_${build}})
     list(APPEND targets vqr_build_${build})
   endforeach()

@@ -27,7 +27,7 @@ endfunction()
 
 # vqr_function_table(<prefix>) reads the table of the public functions,
 # VQR_FUNCTIONS, VQR_SAMPLERS, VQR_STATISTICS and VQR_QUERIES in
-# distributions/functions.h, into lists in the caller's scope, one element
+# distributions/api/functions.h, into lists in the caller's scope, one element
 # per function in the table's order: <prefix>_NAMES, _COMMANDS, _ARGS and
 # _VERSIONS (the columns CMake has use for) of VQR_FUNCTIONS,
 # <prefix>_SAMPLER_NAMES and _SAMPLER_VERSIONS of VQR_SAMPLERS,
@@ -38,7 +38,7 @@ endfunction()
 # An entry that does not read is an error.
 # Works in script mode too (cmake -P).
 function(vqr_function_table prefix)
-  set(header "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../distributions/functions.h")
+  set(header "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../distributions/api/functions.h")
   if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
   endif()

@@ -14,7 +14,7 @@
 
 #include <vqr/flat.h>
 
-#include "../distributions/functions.h"
+#include "../distributions/api/functions.h"
 
 typedef double scalar_fn(double, double, double);
 typedef void array_fn(const double *, size_t, double, double, double *);

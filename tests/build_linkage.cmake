@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Each build's objects define at external linkage only its entries and its
-# tables (distributions/builds.h): anything else that one holds, an inline
+# tables (distributions/dispatch/builds.h): anything else that one holds, an inline
 # function kept out of line, say, could stand in at link time for the same
 # function compiled for another instruction set. Run with -DNM=,
 # -DBUILDS=, the builds, and -DOBJECTS_<build>= for each.

@@ -17,7 +17,7 @@
 #include <string.h>
 
 #include "bits.h"
-#include "builds.h"
+#include "dispatch/builds.h"
 #include "rounding.h"
 
 #define IEEE_FLAGS (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT)

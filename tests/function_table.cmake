@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The table of the public functions (distributions/functions.h) against the
+# The table of the public functions (distributions/api/functions.h) against the
 # version script and the public header: every function and its array form
 # exported under the table's version, and nothing else exported; each
 # declared with the table's types and no parameter names (which a macro of
@@ -24,7 +24,7 @@ endforeach()
 
 # exports.map: "VQR_1.0 {", then "    vqr_name;" lines, "local: *;", "};"
 # or "} VQR_1.0;".
-file(STRINGS "${root}/distributions/exports.map" lines)
+file(STRINGS "${root}/distributions/api/exports.map" lines)
 set(exported)
 set(node)
 foreach(line IN LISTS lines)

@@ -10,7 +10,7 @@
 
 #include <stddef.h>
 
-#include "../distributions/functions.h"
+#include "../distributions/api/functions.h"
 
 typedef double Scalar(double, double, double);
 typedef void Array(const double *, size_t, double, double, double *);

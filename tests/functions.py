@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The library's table of its public functions, VQR_FUNCTIONS,
-VQR_SAMPLERS, VQR_STATISTICS and VQR_QUERIES in distributions/functions.h,
+VQR_SAMPLERS, VQR_STATISTICS and VQR_QUERIES in distributions/api/functions.h,
 read from Python: FUNCTIONS holds one Function per entry of the first,
 SAMPLERS one Sampler per entry of the second, STATISTICS one Statistic per
 entry of the third, QUERIES one Query per entry of the fourth, in the
@@ -23,7 +23,7 @@ Sampler = collections.namedtuple("Sampler", "name command version summary")
 Statistic = collections.namedtuple("Statistic", "name command kernel version summary")
 Query = collections.namedtuple("Query", "name type version summary")
 
-HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "functions.h"
+HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "api" / "functions.h"
 ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 SAMPLER = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
 STATISTIC = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')

@@ -8,11 +8,24 @@
 # none, and -DEXPORTED=, the
 # exported functions that are the one build's scalar forms where there is
 # one. A function of build B is its entry, vqr_B_NAME or vqr_B_NAME_array
-# (distributions/builds.h), with what the entry calls or jumps to directly,
+# (distributions/dispatch/builds.h), with what the entry calls or jumps to directly,
 # and what that calls: the kernels that the compiler left out of line, and
 # the paths out of line of its kind of fma. In an archive, a call into
 # another object is followed by the relocation's symbol.
+#
+# With -DBUILDS=, all the builds: no function of a build with the
+# instruction reaches one of a build without it (the baseline's, on its
+# own fma), and each function of a build that is not in its tables is
+# called from somewhere.
 cmake_minimum_required(VERSION 3.21)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/FunctionTable.cmake")
+vqr_function_table(table)
+set(without ${BUILDS})
+if(FUSED)
+  list(REMOVE_ITEM without ${FUSED})
+endif()
+list(JOIN BUILDS "|" any_build)
+list(JOIN without "|" without)
 
 execute_process(COMMAND "${OBJDUMP}" -dr --no-show-raw-insn "${LIBRARY}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -30,12 +43,13 @@ set(fused "[ \t](fn?m(add|sub)(\\.d)?|fml[as]|[xX][sv]n?m(add|sub)[am]dp|vfn?m[a
 # fmla/fmls on .2d, VSX's xv..dp, z's vf..db.
 set(packed "[ \t](vfn?m(add|sub)[0-9]+pd|fml[as][ \t]+v[0-9]+\\.2d|xvn?m(add|sub)[am]dp|vfn?m[as]db)[ \t,]")
 
-# One object at a time (an archive has several), each function's code in a
-# variable named by the object and its address, and where its name is
-# unique, one named by that. The listing is made safe to hold in a CMake
-# list first.
+# One section of an object at a time (an archive has several objects, and
+# an object's sections each start at 0: its cold functions' among them),
+# each function's code in a variable named by the section and its
+# address, and where its name is unique, one named by that. The listing is
+# made safe to hold in a CMake list first.
 string(REGEX REPLACE "[;\\[\\]]" "," listing "${listing}")
-string(REGEX REPLACE "\n[^\n]*:[ \t]+file format [^\n]*\n" ";" objects "${listing}")
+string(REGEX REPLACE "\n([^\n]*:[ \t]+file format|Disassembly of section) [^\n]*\n" ";" objects "${listing}")
 set(entries)
 set(object 0)
 foreach(text IN LISTS objects)
@@ -113,21 +127,42 @@ foreach(group IN LISTS FUSED ITEMS exported)
 endforeach()
 foreach(entry IN LISTS entries)
   string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 object)
+  list(GET entry 1 address)
   list(GET entry 2 name)
+  # A function of a build not in its tables must be called.
+  set(slot)
+  if(BUILDS AND name MATCHES "^vqr_(${any_build})_(.*)$")
+    set(slot "vqr_${CMAKE_MATCH_2}")
+  endif()
+  if(slot AND NOT slot IN_LIST table_SYMBOLS)
+    string(REGEX MATCHALL "<${name}(\\+0x[0-9a-f]+)?>[^:]|(R|IMAGE_REL)_[A-Z0-9_]+[ \t]+${name}[^A-Za-z0-9_]" calls "${listing}")
+    if(calls)
+      message(STATUS "${name}: called")
+    else()
+      list(APPEND failures "nothing calls ${name}")
+    endif()
+  endif()
   set(group)
   foreach(build IN LISTS FUSED)
     if(name MATCHES "^vqr_${build}_")
       set(group ${build})
     endif()
   endforeach()
+  if(group AND without)
+    reach(${object}_${address})
+    string(REGEX MATCHALL "<vqr_(${without})_[A-Za-z0-9_]+>" into "${reached}")
+    if(into)
+      list(REMOVE_DUPLICATES into)
+      list(APPEND failures "${name} calls into ${into}")
+    endif()
+  endif()
   if(name IN_LIST EXPORTED)
     set(group exported)
   elseif(NOT group OR name MATCHES "^vqr_[a-z0-9]+_(${NO_PRODUCT})$")
     continue()
   endif()
   math(EXPR count_${group} "${count_${group}} + 1")
-  list(GET entry 0 object)
-  list(GET entry 1 address)
   reach(${object}_${address})
   set(want "${fused}")
   set(kind "fused multiply-add")

@@ -14,7 +14,7 @@
 #include <vqr/flat.h> /* the include guard holds */
 
 #if defined(__cplusplus) && __cplusplus >= 201103L
-#include "../distributions/functions.h"
+#include "../distributions/api/functions.h"
 #define NOEXCEPT(NAME, ...)                                                                                  \
     static_assert(noexcept(vqr_##NAME(0, 0, 0)), #NAME " is noexcept");                                      \
     static_assert(noexcept(vqr_##NAME##_array(nullptr, 0, 0, 0, nullptr)), #NAME "_array is noexcept");

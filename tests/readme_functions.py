@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """The README's table of the public functions, made from the library's
-table (distributions/functions.h, through functions.py): each function's C
+table (distributions/api/functions.h, through functions.py): each function's C
 declaration and array form, its name in the Python package, its vqr-flat
 command, the version that first exported it and its one-line contract.
 
@@ -13,7 +13,7 @@ import sys
 
 from functions import FUNCTIONS, QUERIES, SAMPLERS, STATISTICS
 
-BEGIN = "<!-- The table of the functions, made from distributions/functions.h by tests/readme_functions.py. -->"
+BEGIN = "<!-- The table of the functions, made from distributions/api/functions.h by tests/readme_functions.py. -->"
 END = "<!-- End of the table of the functions. -->"
 
 

@@ -50,7 +50,7 @@ if(NOT named STREQUAL version)
 endif()
 
 # The newest symbol version is no later than the header's version.
-file(STRINGS "${root}/distributions/exports.map" nodes REGEX "^VQR_[0-9]+\\.[0-9]+ *{")
+file(STRINGS "${root}/distributions/api/exports.map" nodes REGEX "^VQR_[0-9]+\\.[0-9]+ *{")
 list(TRANSFORM nodes REPLACE "^VQR_([0-9.]+).*" "\\1")
 string(REGEX MATCH "^[0-9]+\\.[0-9]+" minor "${version}")
 foreach(node IN LISTS nodes)

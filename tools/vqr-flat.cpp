@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-#include "../distributions/functions.h"
+#include "../distributions/api/functions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #include <stddef.h>
 
-#include "../fma.h"
+#include "core/fma.h"
 
 namespace vqr::simd {
 

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../fma.h"
+#include "core/fma.h"
 
 namespace vqr::simd {
 

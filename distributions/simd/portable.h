@@ -10,8 +10,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "../binary64.h"
-#include "../fma.h"
+#include "core/binary64.h"
+#include "core/fma.h"
 
 #if defined(__GNUC__)
 // Passed by value only between inlined functions: no ABI is involved.

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "../fma.h"
+#include "core/fma.h"
 
 namespace vqr::simd {
 

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../fma.h"
+#include "core/fma.h"
 
 // altivec.h may define these as keywords' spellings; the library uses
 // neither word so.

@@ -22,7 +22,7 @@
 #include <random>
 #include <string>
 
-#include "../../distributions/functions.h"
+#include "../../distributions/api/functions.h"
 #include "../bits.h"
 #include "cases.h"
 #include "model.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The logarithm kernel (distributions/log.h) against MPFR, bit for bit and
+// The logarithm kernel (distributions/kernels/log.h) against MPFR, bit for bit and
 // flag for flag: log((u - v) / (s - t)) and its negation in all four
 // rounding modes, each set as the caller's, with the complement given and
 // without, and the exact path (log_exact.cpp) alone. The cases: a table of
@@ -13,7 +13,7 @@
 
 #include <random>
 
-#include "log.h"
+#include "kernels/log.h"
 
 namespace {
 
@@ -189,10 +189,10 @@ void check(Exact &exact, const Case &c, bool slow_too, Tally &tally)
             using vqr::log_fast_range;
             const bool in_range =
                 log_fast_range(c.u) && log_fast_range(c.v) && log_fast_range(c.s) && log_fast_range(c.t);
-            const vqr::Rounded f = in_range ? vqr::log_fast<false, vqr::baseline_fma>(c.u, c.v, c.s, c.t, 0,
-                                                                                      0, modes[mode], negated)
-                                            : vqr::Rounded{0, FE_INEXACT};
-            ++(f.value == 0 && f.flags != 0 ? tally.undecided : tally.fast);
+            const vqr::Rounded f = in_range ? vqr::log_fast<vqr::baseline_fma>(false, c.u, c.v, c.s, c.t, 0,
+                                                                               0, modes[mode], negated)
+                                            : vqr::not_decided;
+            ++(f.flags == vqr::undecided ? tally.undecided : tally.fast);
         }
     }
 }

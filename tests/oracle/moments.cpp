@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The moments' kernels (distributions/moments.h) against MPFR: the bits of
+// The moments' kernels (distributions/kernels/moments.h) against MPFR: the bits of
 // each result and exactly the flags it raises, in all four rounding modes,
 // each case also with subnormals flushed where the processor can, on a
 // table of hard cases and on a seeded random sweep.
@@ -12,7 +12,7 @@
 // an unbounded exponent exceeds DBL_MAX. A NaN is the first NaN argument
 // made quiet (any NaN where no argument is one), with invalid for a
 // signalling NaN or an infinite bound.
-#include "moments.h"
+#include "kernels/moments.h"
 
 #include <cfenv>
 #include <cfloat>

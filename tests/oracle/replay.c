@@ -28,7 +28,7 @@
 #include "../bits.h"
 #include "../functions.h"
 #include "../rounding.h"
-#include "own_fma.h"
+#include "core/own_fma.h"
 
 // The functions of one kind of vector, in the order of its results: the
 // quantiles, the functions of x (--cdf), each in the order of the table,

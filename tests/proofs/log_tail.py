@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""Gappa's check of the logarithm's tail (distributions/log.h,
+"""Gappa's check of the logarithm's tail (distributions/kernels/log.h,
 log1p_near_zero): tail = z^3 P(z), P's coefficients the doubles nearest
 1/3, -1/4, ..., -1/8, by Estrin's scheme, z = zh + zl, computed as
 

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// One build of the scalar functions and the functions of the bounds
+// (builds.h), with the fused multiply-add of the instruction set it is
+// compiled for: the processor's where that has one, else the library's
+// own; once per kind of fma. Beside them, the array forms without a vector
+// kernel (forms.h), loops over them that share their paths out of line.
+#include "builds/forms.h"
+
+#define VQR_SCALAR(name, command, arg, kernel, version, summary)                                             \
+    extern "C" double VQR_ENTRY(name)(double arg, double a, double b) noexcept                               \
+    {                                                                                                        \
+        return kernels::kernel::eval<kernels::baseline_fma>(arg, a, b);                                      \
+    }
+VQR_FUNCTIONS(VQR_SCALAR)
+
+#define VQR_ARRAY_vector(name, kernel)
+#define VQR_ARRAY_scalar(name, kernel) VQR_EACH_ELEMENT(name, kernel, VQR_ENTRY(name))
+#define VQR_ARRAY(name, command, arg, kernel, version, summary) VQR_BY_FORM(ARRAY, name, kernel)
+VQR_FUNCTIONS(VQR_ARRAY)
+
+#define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_ENTRY(name),
+extern "C" vqr_scalar *const VQR_TABLE(scalar)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};
+
+#define VQR_STATISTIC(name, command, kernel, version, summary)                                               \
+    extern "C" double VQR_ENTRY(name)(double a, double b) noexcept                                           \
+    {                                                                                                        \
+        return kernels::correctly_rounded<kernels::kernel, kernels::baseline_fma>(a, b);                     \
+    }
+VQR_STATISTICS(VQR_STATISTIC)
+
+#define VQR_STATISTIC_SLOT(name, command, kernel, version, summary) VQR_ENTRY(name),
+extern "C" vqr_statistic *const VQR_TABLE(statistic)[vqr_statistic_count] = {
+    VQR_STATISTICS(VQR_STATISTIC_SLOT)};

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+// Exact draws from the flat distribution: the double at or below a real X
+// uniform on [lo, hi), X made from the caller's 64-bit words. Integer
+// arithmetic, and conversions of integers that doubles hold exactly: the
+// draws are the same on every processor and in every floating-point
+// environment, and raise nothing. Why the probabilities are exact, and
+// which words a draw reads: docs/sampling.md.
+//
+// With s the largest gap between consecutive doubles of [lo, hi) and
+// u = s / 2^9, a draw works on the lattice L = floor(lo / u),
+// W = ceil(hi / u) - L <= 2^63, and X = u (L + W U), U = 0.w1 w2 ... in
+// base 2^64. After j words X lies in [T, T + W) in units of u / 2^64j; the
+// draw ends where that interval lies in one cell [d, next double after d).
+#include <vqr/flat.h>
+
+#include <stdint.h>
+
+#include "api/export.h"
+#include "core/binary64.h"
+#include "core/wide_multiply.h"
+#include "environment/environment.h"
+
+namespace {
+
+using vqr::bits_of;
+using vqr::double_of;
+using vqr::leading_zeros;
+
+using Next = uint64_t (*)(void *);
+
+struct Lattice {
+    int64_t L;
+    uint64_t W;
+    int unit;              // log2 of u / 2^64: T's unit after one word
+    bool exact;            // lo and hi on the lattice: X never falls outside
+    bool fast;             // the subnormals' cells lie below 2^64 units
+    uint64_t scale;        // u, for an exponent field
+    int64_t least, beyond; // order keys of lo and hi
+};
+
+// A key that orders doubles as numbers (-0 before +0), NaN aside.
+inline int64_t key(uint64_t bits) noexcept
+{
+    return static_cast<int64_t>(bits ^ (static_cast<uint64_t>(static_cast<int64_t>(bits) >> 63) >> 1));
+}
+
+// log2 of the gap from x up to the next double, and of the gap from the
+// double below x up to x (x finite).
+inline int gap_above(uint64_t x) noexcept
+{
+    const vqr::Unpacked v = vqr::unpack(x);
+    const bool binade_below = (x >> 63) && v.m == vqr::implicit_bit && v.e > -1074;
+    return binade_below ? v.e - 1 : v.e;
+}
+
+inline int gap_below(uint64_t x) noexcept
+{
+    const vqr::Unpacked v = vqr::unpack(x);
+    const bool binade_below = !(x >> 63) && v.m == vqr::implicit_bit && v.e > -1074;
+    return binade_below ? v.e - 1 : v.e;
+}
+
+// x / 2^unit rounded down (ceiling false) or up, |x| / 2^unit <= 2^62;
+// exact says whether it was.
+inline int64_t scaled(uint64_t x, int unit, bool ceiling, bool &exact) noexcept
+{
+    const vqr::Unpacked v = vqr::unpack(x);
+    const bool negative = x >> 63;
+    const int shift = v.e - unit;
+    uint64_t q;
+    bool rest;
+    if (shift >= 0) {
+        q = v.m << shift;
+        rest = false;
+    } else if (shift > -64) {
+        q = v.m >> -shift;
+        rest = (v.m & ((uint64_t(1) << -shift) - 1)) != 0;
+    } else {
+        q = 0;
+        rest = v.m != 0;
+    }
+    const uint64_t away = q + (rest && ceiling != negative);
+    exact = exact && !rest;
+    return negative ? -static_cast<int64_t>(away) : static_cast<int64_t>(away);
+}
+
+inline Lattice lattice(double lo, double hi) noexcept
+{
+    const uint64_t l = bits_of(lo), h = bits_of(hi);
+    const int a = gap_above(l), b = gap_below(h);
+    const int unit = (a > b ? a : b) - 9;
+    bool exact = true;
+    const int64_t L = scaled(l, unit, false, exact), H = scaled(h, unit, true, exact);
+    const uint64_t W = static_cast<uint64_t>(H) - static_cast<uint64_t>(L);
+    return {L, W, unit - 64, exact, unit - 64 >= -1138, static_cast<uint64_t>(unit) << 52, key(l), key(h)};
+}
+
+// The double d * 2^exponent, |d| <= 2^53, which is 2^52 <= |d| unless
+// exponent == -1074 (where d may be 0, which gives +0).
+inline double compose(int64_t d, int exponent) noexcept
+{
+    const uint64_t sign = static_cast<uint64_t>(d) & vqr::sign_bit;
+    const uint64_t m = sign ? -static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
+    return double_of(((static_cast<uint64_t>(exponent + 1074) << 52) + m) | sign);
+}
+
+// A 192-bit two's complement integer, limbs least significant first, for
+// the rare draws that read more than one word.
+struct Wide {
+    uint64_t w[3];
+
+    uint64_t sign() const noexcept { return static_cast<uint64_t>(static_cast<int64_t>(w[2]) >> 63); }
+    // The bits from g on, g < 192, where they fit in an int64.
+    int64_t shifted(int g) const noexcept
+    {
+        const int k = g >> 6, r = g & 63;
+        const uint64_t high = k < 2 ? w[k + 1] : sign();
+        return static_cast<int64_t>(r ? (w[k] >> r) | (high << (64 - r)) : w[k]);
+    }
+    bool operator==(const Wide &o) const noexcept
+    {
+        return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2];
+    }
+};
+
+inline Wide sum(const Wide &x, const Wide &y) noexcept
+{
+    Wide r;
+    uint64_t carry = 0;
+    for (int k = 0; k < 3; ++k) {
+        const uint64_t t = x.w[k] + y.w[k];
+        r.w[k] = t + carry;
+        carry = (t < y.w[k]) | (r.w[k] < carry);
+    }
+    return r;
+}
+
+inline Wide power(int g) noexcept // 2^g, g < 191
+{
+    Wide r = {{0, 0, 0}};
+    r.w[g >> 6] = uint64_t(1) << (g & 63);
+    return r;
+}
+
+// The position of the top bit of T (of ~T for negative T), -1 where none.
+inline int top(const Wide &t) noexcept
+{
+    const uint64_t s = t.sign();
+    for (int k = 2; k >= 0; --k)
+        if (t.w[k] ^ s)
+            return 64 * k + 63 - leading_zeros(t.w[k] ^ s);
+    return -1;
+}
+
+// log2 of the gap between the doubles about T, in units of 2^unit.
+inline int grid(const Wide &t, int unit) noexcept
+{
+    const int g = top(t) - 52, least = -1074 - unit;
+    return g > least ? g : least;
+}
+
+inline Wide cleared(Wide t, int g) noexcept // T rounded down to a multiple of 2^g
+{
+    for (int k = 0; k < 3; ++k) {
+        const int below = g - 64 * k;
+        if (below >= 64)
+            t.w[k] = 0;
+        else if (below > 0)
+            t.w[k] &= ~uint64_t(0) << below;
+    }
+    return t;
+}
+
+struct Drawn {
+    double value;
+    bool inside; // false where the lattice reaches past lo or hi and X did
+};
+
+inline Drawn settled(double x, const Lattice &l) noexcept
+{
+    const int64_t k = key(bits_of(x));
+    return {x, l.least <= k && k < l.beyond};
+}
+
+// The rest of a draw whose first word left [T, T + W) across cells.
+__attribute__((noinline)) Drawn rest_of_draw(const Lattice &l, Next next, void *state, uint64_t hi,
+                                             uint64_t lo) noexcept
+{
+    const uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(hi) >> 63);
+    Wide t = {{lo, hi, s}};
+    const Wide span = {{l.W - 1, 0, 0}};
+    for (int unit = l.unit;; unit -= 64) {
+        const Wide e = sum(t, span);
+        const int gt = grid(t, unit), ge = grid(e, unit);
+        if (gt >= 0 && ge >= 0) {
+            const Wide below = cleared(t, gt), last = cleared(e, ge);
+            if (below == last)
+                return settled(compose(t.shifted(gt), gt + unit), l);
+            if (sum(below, power(gt)) == last) {
+                // One boundary B inside: X is the double below it or B, as
+                // X < B or not. D = T - B lies in (-W, 0); a word makes it
+                // D 2^64 + W w.
+                const double low = compose(t.shifted(gt), gt + unit),
+                             high = compose(e.shifted(ge), ge + unit);
+                int64_t d = static_cast<int64_t>(t.w[0] - last.w[0]);
+                for (;;) {
+                    const vqr::U128 p = vqr::product(l.W, next(state));
+                    const int64_t q = d + static_cast<int64_t>(p.hi);
+                    if (q >= 0)
+                        return settled(high, l);
+                    const uint64_t end = p.lo + l.W; // the low word of D 2^64 + W w + W
+                    if (q != -1 || end >= l.W || end == 0)
+                        return settled(low, l);
+                    d = static_cast<int64_t>(p.lo);
+                }
+            }
+        }
+        // Several boundaries, or cells finer than a unit: X is near zero and
+        // |T| < 2^118. One more word.
+        const vqr::U128 p = vqr::product(l.W, next(state));
+        t = sum(Wide{{0, t.w[0], t.w[1]}}, Wide{{p.lo, p.hi, 0}});
+    }
+}
+
+// One draw, on a lattice whose subnormals lie below the fast path (fast):
+// its first word decides it but about once in 2^9 or less. Where the
+// lattice is exact, X never falls outside [lo, hi).
+template <bool exact> inline double draw(const Lattice &l, Next next, void *state) noexcept
+{
+    for (;;) {
+        const vqr::U128 p = vqr::product(l.W, next(state));
+        // T = L 2^64 + W w. Where |T| >= 2^116, the cells are 2^(64 +
+        // shift) units, shift + 52 the top bit of T's high word (of ~T's
+        // for negative T): X's double is that word with its low shift bits
+        // cleared, in units of u, unless [T, T + W) reaches into the next
+        // cell, where they are all ones and T + W - 1 carries into them. A
+        // double holds the cleared word exactly, and its exponent field
+        // takes u.
+        const uint64_t hi = p.hi + static_cast<uint64_t>(l.L);
+        const uint64_t top = hi ^ static_cast<uint64_t>(static_cast<int64_t>(hi) >> 63);
+        const uint64_t cell = ~uint64_t(0) << (11 - leading_zeros(top | vqr::implicit_bit));
+        const bool across = ((hi | cell) + (p.lo > ~(l.W - 1))) == 0;
+        Drawn x;
+        if (__builtin_expect((top >> 52 != 0) & !across, 1)) {
+            const double d = static_cast<double>(static_cast<int64_t>(hi & cell));
+            const double v = double_of(bits_of(d) + l.scale);
+            if (exact)
+                return v;
+            x = settled(v, l);
+        } else {
+            x = rest_of_draw(l, next, state, hi, p.lo);
+        }
+        if (x.inside)
+            return x.value;
+    }
+}
+
+// Any lattice, by the general path.
+inline double draw_slowly(const Lattice &l, Next next, void *state) noexcept
+{
+    for (;;) {
+        const vqr::U128 p = vqr::product(l.W, next(state));
+        const Drawn x = rest_of_draw(l, next, state, p.hi + static_cast<uint64_t>(l.L), p.lo);
+        if (x.inside)
+            return x.value;
+    }
+}
+
+inline double draw_any(const Lattice &l, Next next, void *state) noexcept
+{
+    if (!l.fast)
+        return draw_slowly(l, next, state);
+    return l.exact ? draw<true>(l, next, state) : draw<false>(l, next, state);
+}
+
+// NaN for a NaN or infinite bound, raising "invalid" for a signalling NaN
+// or an infinity as the arithmetic on them does; kept, so that the
+// arithmetic runs where a NaN bound makes its value unused.
+inline double nan_bound(double a, double b) noexcept
+{
+    double computed = (a - a) + (b - b);
+    vqr::keep(computed);
+    return vqr::first_nan(a, b, 0.0, computed);
+}
+
+inline bool point_or_nan(double a, double b, double &result) noexcept
+{
+    if (!vqr::finite(a) || !vqr::finite(b)) {
+        result = nan_bound(a, b);
+        return true;
+    }
+    if (key(bits_of(a)) == key(bits_of(b)) || (bits_of(a) | bits_of(b)) << 1 == 0) {
+        result = a;
+        return true;
+    }
+    return false;
+}
+
+inline Lattice ordered_lattice(double a, double b) noexcept
+{
+    return key(bits_of(a)) < key(bits_of(b)) ? lattice(a, b) : lattice(b, a);
+}
+
+} // namespace
+
+extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void *state, double a,
+                                             double b) noexcept
+{
+    double x;
+    if (point_or_nan(a, b, x))
+        return x;
+    return draw_any(ordered_lattice(a, b), next, state);
+}
+
+extern "C" VQR_EXPORT void vqr_sample_flat_array(uint64_t (*next)(void *state), void *state, size_t n,
+                                                 double a, double b, double *x) noexcept
+{
+    double point;
+    if (n == 0)
+        return;
+    if (point_or_nan(a, b, point)) {
+        for (size_t i = 0; i < n; ++i)
+            x[i] = point;
+        return;
+    }
+    const Lattice l = ordered_lattice(a, b);
+    double *const end = x + n;
+    if (!l.fast) {
+        for (; x != end; ++x)
+            *x = draw_slowly(l, next, state);
+    } else if (l.exact) {
+        for (; x != end; ++x)
+            *x = draw<true>(l, next, state);
+    } else {
+        for (; x != end; ++x)
+            *x = draw<false>(l, next, state);
+    }
+}
