@@ -21,6 +21,11 @@ foreach(var IN LISTS cached)
   endif()
 endforeach()
 list(APPEND forwarded -DVQR_ABI_CHECK=OFF -DVQR_PROOFS=OFF -DVQR_PYTHON=OFF)
+# The variants run side by side, one a core (ctest -j): each build compiles
+# two files at a time (Ninja's job pool), not one a core of the machine.
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  list(APPEND forwarded -DCMAKE_JOB_POOLS=variant=2 -DCMAKE_JOB_POOL_COMPILE=variant -DCMAKE_JOB_POOL_LINK=variant)
+endif()
 # The functions on the logarithm take their exact paths often on the
 # oracle's cases, which under emulation would take minutes a variant: the
 # variants replay a tenth of this build's cases.
@@ -43,7 +48,8 @@ function(vqr_variant name)
       --build-generator "${CMAKE_GENERATOR}"
       --build-options ${forwarded} ${variant_OPTIONS}
       --test-command ${run})
-  set_tests_properties(variant.${name} PROPERTIES LABELS variant ENVIRONMENT "${variant_ENVIRONMENT}")
+  # A high cost starts the variants, the longest tests, first.
+  set_tests_properties(variant.${name} PROPERTIES LABELS variant COST 100 ENVIRONMENT "${variant_ENVIRONMENT}")
 endfunction()
 
 set(host "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}")
@@ -158,7 +164,8 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
 endif()
 
 # 64-bit Windows under wine, with the DLL and with the static library; each
-# build has a wine prefix of its own.
+# build has a wine prefix, and one wine session for its tests
+# (wine_server.cmake), of its own.
 find_program(VQR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(VQR_WINE wine)
 mark_as_advanced(VQR_MINGW_CXX VQR_WINE)
