@@ -36,9 +36,11 @@ endif()
 # vqr_variant(name [TESTS regex | RUN command...] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
 function(vqr_variant name)
   cmake_parse_arguments(PARSE_ARGV 1 variant "" "TESTS" "RUN;ENVIRONMENT;OPTIONS")
-  set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --label-exclude variant)
+  # One test at a time inside a variant, whatever CTEST_PARALLEL_LEVEL
+  # says: the variant counts as one test of this suite's.
+  set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --parallel 1 --label-exclude variant)
   if(variant_TESTS)
-    set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure -R "${variant_TESTS}")
+    set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --parallel 1 -R "${variant_TESTS}")
   elseif(variant_RUN)
     set(run ${variant_RUN})
   endif()
