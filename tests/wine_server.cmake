@@ -6,10 +6,9 @@
 # program ends. A run of short programs then starts a server and a session
 # (wineboot, services.exe, the device drivers, the desktop) for nearly
 # every program, which costs seconds each, and a program that starts while
-# the last one's session shuts down can be killed by the server (status 1,
-# nothing printed) or wait five minutes for a boot that never ends. A
-# persistent server, booted once before the first test, keeps one session
-# for all of them.
+# the last one's session shuts down can wait five minutes for a boot that
+# never ends. A persistent server, booted once before the first test,
+# keeps one session for all of them.
 #
 #   cmake -DACTION=start|stop -DWINESERVER=wineserver -DWINE=emulator -DLOGS=dir -P wine_server.cmake
 #
