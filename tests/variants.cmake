@@ -167,11 +167,16 @@ endif()
 
 # 64-bit Windows under wine, with the DLL and with the static library; each
 # build has a wine prefix, and one wine session for its tests
-# (wine_server.cmake), of its own.
+# (wine_server.cmake), of its own. Without its preloader, wine maps its
+# fixed pages (the shared user data at 0x7ffe0000) after the system has
+# laid out the process at random: now and then something is in the way,
+# and the program exits with status 1 before it starts, the message hidden
+# by WINEDEBUG=-all.
 find_program(VQR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(VQR_WINE wine)
-mark_as_advanced(VQR_MINGW_CXX VQR_WINE)
-if(VQR_MINGW_CXX AND VQR_WINE)
+find_program(VQR_WINE_PRELOADER NAMES wine64-preloader wine-preloader PATHS /usr/lib/wine)
+mark_as_advanced(VQR_MINGW_CXX VQR_WINE VQR_WINE_PRELOADER)
+if(VQR_MINGW_CXX AND VQR_WINE AND VQR_WINE_PRELOADER)
   foreach(kind IN ITEMS shared static)
     set(name windows)
     set(shared ON)
@@ -185,7 +190,7 @@ if(VQR_MINGW_CXX AND VQR_WINE)
         "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake" ${oracle})
   endforeach()
 else()
-  vqr_left_out(variant.windows variant.windows-static PACKAGES g++-mingw-w64-x86-64-posix wine wine64
+  vqr_left_out(variant.windows variant.windows-static PACKAGES g++-mingw-w64-x86-64-posix wine wine64 wine64-preloader
     TESTS variant.windows variant.windows-static)
 endif()
 
