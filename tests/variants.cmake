@@ -174,7 +174,7 @@ endif()
 # by WINEDEBUG=-all.
 find_program(VQR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(VQR_WINE wine)
-find_program(VQR_WINE_PRELOADER NAMES wine64-preloader wine-preloader PATHS /usr/lib/wine)
+find_program(VQR_WINE_PRELOADER wine64-preloader PATHS /usr/lib/wine)
 mark_as_advanced(VQR_MINGW_CXX VQR_WINE VQR_WINE_PRELOADER)
 if(VQR_MINGW_CXX AND VQR_WINE AND VQR_WINE_PRELOADER)
   foreach(kind IN ITEMS shared static)
