@@ -40,7 +40,8 @@ fi
 
 if $all; then
   rm -rf build/ci
-  cmake --workflow --preset ci
+  # The tests run side by side, one a core, unless the caller says otherwise.
+  CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}" cmake --workflow --preset ci
 else
   cmake --preset default
   cmake --build --preset default --parallel "$(nproc)"

@@ -21,6 +21,11 @@ foreach(var IN LISTS cached)
   endif()
 endforeach()
 list(APPEND forwarded -DVQR_ABI_CHECK=OFF -DVQR_PROOFS=OFF -DVQR_PYTHON=OFF)
+# The variants run side by side, one a core (ctest -j): each build compiles
+# two files at a time (Ninja's job pool), not one a core of the machine.
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  list(APPEND forwarded -DCMAKE_JOB_POOLS=variant=2 -DCMAKE_JOB_POOL_COMPILE=variant -DCMAKE_JOB_POOL_LINK=variant)
+endif()
 # The functions on the logarithm take their exact paths often on the
 # oracle's cases, which under emulation would take minutes a variant: the
 # variants replay a tenth of this build's cases.
@@ -31,9 +36,11 @@ endif()
 # vqr_variant(name [TESTS regex | RUN command...] [ENVIRONMENT var=value...] OPTIONS cmake-options...)
 function(vqr_variant name)
   cmake_parse_arguments(PARSE_ARGV 1 variant "" "TESTS" "RUN;ENVIRONMENT;OPTIONS")
-  set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --label-exclude variant)
+  # One test at a time inside a variant, whatever CTEST_PARALLEL_LEVEL
+  # says: the variant counts as one test of this suite's.
+  set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --parallel 1 --label-exclude variant)
   if(variant_TESTS)
-    set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure -R "${variant_TESTS}")
+    set(run "${CMAKE_CTEST_COMMAND}" --output-on-failure --parallel 1 -R "${variant_TESTS}")
   elseif(variant_RUN)
     set(run ${variant_RUN})
   endif()
@@ -43,7 +50,8 @@ function(vqr_variant name)
       --build-generator "${CMAKE_GENERATOR}"
       --build-options ${forwarded} ${variant_OPTIONS}
       --test-command ${run})
-  set_tests_properties(variant.${name} PROPERTIES LABELS variant ENVIRONMENT "${variant_ENVIRONMENT}")
+  # A high cost starts the variants, the longest tests, first.
+  set_tests_properties(variant.${name} PROPERTIES LABELS variant COST 100 ENVIRONMENT "${variant_ENVIRONMENT}")
 endfunction()
 
 set(host "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}")
@@ -158,11 +166,17 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
 endif()
 
 # 64-bit Windows under wine, with the DLL and with the static library; each
-# build has a wine prefix of its own.
+# build has a wine prefix, and one wine session for its tests
+# (wine_server.cmake), of its own. Without its preloader, wine maps its
+# fixed pages (the shared user data at 0x7ffe0000) after the system has
+# laid out the process at random: now and then something is in the way,
+# and the program exits with status 1 before it starts, the message hidden
+# by WINEDEBUG=-all.
 find_program(VQR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(VQR_WINE wine)
-mark_as_advanced(VQR_MINGW_CXX VQR_WINE)
-if(VQR_MINGW_CXX AND VQR_WINE)
+find_program(VQR_WINE_PRELOADER wine64-preloader PATHS /usr/lib/wine)
+mark_as_advanced(VQR_MINGW_CXX VQR_WINE VQR_WINE_PRELOADER)
+if(VQR_MINGW_CXX AND VQR_WINE AND VQR_WINE_PRELOADER)
   foreach(kind IN ITEMS shared static)
     set(name windows)
     set(shared ON)
@@ -176,7 +190,7 @@ if(VQR_MINGW_CXX AND VQR_WINE)
         "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake" ${oracle})
   endforeach()
 else()
-  vqr_left_out(variant.windows variant.windows-static PACKAGES g++-mingw-w64-x86-64-posix wine wine64
+  vqr_left_out(variant.windows variant.windows-static PACKAGES g++-mingw-w64-x86-64-posix wine wine64 wine64-preloader
     TESTS variant.windows variant.windows-static)
 endif()
 
