@@ -105,11 +105,17 @@ VQR_KERNEL int field_of(double x) noexcept
     return static_cast<int>(bits_of(x) >> 52 & 0x7ff);
 }
 
-// Zero, or normal from 2^-969 up and below 2^1022 in magnitude, on the
-// bits: differences of such doubles are finite, and zero or normal.
+// Zero, or normal from 2^-969 up and below 2^(top - 1023) in magnitude,
+// on the bits.
+template <int top> VQR_KERNEL bool moderate_below(double x) noexcept
+{
+    return (bits_of(x) << 1) == 0 || (field_of(x) >= 54 && field_of(x) < top);
+}
+
+// Below 2^1022: differences of such doubles are finite, and zero or normal.
 VQR_KERNEL bool moderate(double x) noexcept
 {
-    return (bits_of(x) << 1) == 0 || (field_of(x) >= 54 && field_of(x) < 2045);
+    return moderate_below<2045>(x);
 }
 
 // Whether u - v is a double, for moderate u and v, on the bits alone: it
@@ -153,7 +159,7 @@ template <bool lower> VQR_KERNEL Rounded cdf_plain(double x, double a, double b)
 // change it).
 VQR_KERNEL bool moderate_half(double x) noexcept
 {
-    return (bits_of(x) << 1) == 0 || (field_of(x) >= 54 && field_of(x) < 2044);
+    return moderate_below<2044>(x);
 }
 
 VQR_KERNEL Rounded pdf_plain(double x, double a, double b) noexcept
