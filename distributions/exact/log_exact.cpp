@@ -125,15 +125,15 @@ int series(const Big &sigma, int words, Big &sum) noexcept
     Big power, term, wide;
     set(power, 1);
     shift_left(power, 64 * words);
-    sum = power;
+    copy(sum, power);
     int j = 1;
     for (;; ++j) {
         multiply(power, sigma, wide);
         shift_right(wide, 64 * words);
-        power = wide;
+        copy(power, wide);
         if (is_zero(power))
             break;
-        term = power;
+        copy(term, power);
         divide(term, static_cast<uint32_t>(2 * j + 1));
         add(sum, term);
     }
@@ -259,9 +259,9 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
     // m = |N' - D'| and sum = N' + D', exact.
     const auto differ = [](const Big &x, const Big &y, Big &m, Big &sum) {
         const bool below = compare(x, y) < 0;
-        m = below ? y : x;
+        copy(m, below ? y : x);
         subtract(m, below ? x : y);
-        sum = x;
+        copy(sum, x);
         add(sum, y);
         return below;
     };
@@ -282,7 +282,8 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
             undecided |= r == 0;
             return r != 0 ? r : 1;
         };
-        Big twice = m;
+        Big twice;
+        copy(twice, m);
         shift_left(twice, 1);
         const Rounded r = round_by_sign(sign, quotient_estimate(twice, sum), false, magnitude);
         if (!undecided)
@@ -295,9 +296,11 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
     const int shift = 1070 - static_cast<int>(inverse >> 52);
     const int j =
         static_cast<int>((((inverse & (implicit_bit - 1)) | implicit_bit) >> (shift - 1)) + 1 >> 1) - 32;
-    Big reduced_n = n, reduced_d = d, reduced_m, reduced_sum;
+    Big reduced_n, reduced_d, reduced_m, reduced_sum;
     bool reduced_negative = false;
     if (j != 0) {
+        copy(reduced_n, n);
+        copy(reduced_d, d);
         multiply(reduced_n, static_cast<uint64_t>(32 + j));
         shift_left(reduced_d, 5);
         reduced_negative = differ(reduced_n, reduced_d, reduced_m, reduced_sum);
@@ -337,7 +340,7 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
             l0_error = 2 * phi_error + 4;
         }
         if (k == 0 && !reduce) {
-            value = l0;
+            copy(value, l0);
             x = 3 - g;
             error = l0_error;
             negative = s_negative != negated;
@@ -363,13 +366,15 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
                 shift_right(l0, g - 3 - F);
             add((reduce ? reduced_negative : s_negative) ? minus : plus, l0);
             const bool below = compare(plus, minus) < 0;
-            value = below ? minus : plus;
+            copy(value, below ? minus : plus);
             subtract(value, below ? plus : minus);
             x = -F;
             error = static_cast<int>(magnitude) + l0_error + 3;
             negative = below != negated;
         }
-        Big low = value, high = value;
+        Big low, high;
+        copy(low, value);
+        copy(high, value);
         subtract_small(low, static_cast<uint64_t>(error));
         add_small(high, static_cast<uint64_t>(error));
         const Ending below = round_scaled(low, x, mode, negative),
