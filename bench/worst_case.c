@@ -2,7 +2,8 @@
 /* The slowest single calls found: every function, scalar and array (one
  * element), over a table of hostile arguments (zeros, subnormals, the
  * ends of the normal range, huge and widest bounds, neighbours of each
- * bound, infinities, NaN), in each rounding mode, with flush-to-zero and
+ * bound, infinities, NaN) and a few built to need the logarithm's
+ * second precision, in each rounding mode, with flush-to-zero and
  * denormals-are-zero, and with the traps unmasked for every flag the call
  * does not raise but underflow (x86; elsewhere the rounding modes alone).
  * Underflow stays masked: unmasked, IEEE 754 signals it for exact tiny
@@ -144,6 +145,15 @@ static const double values[] = {0.0,
                                 NAN};
 enum { value_count = sizeof values / sizeof values[0] };
 
+/* Bounds whose width u + v lies within 2^-124 of exp(c) for a double c
+ * (found by a search over c): log |b - a| needs 256 bits in the directed
+ * modes. */
+static const double built[][2] = {{-0x1.9473b1c740ef1p-65, 0x1.1ed3fe64fc855p+2},
+                                  {-0x1.e8c80e81823cap-72, 0x1.1ed3fe64ff72ep+2},
+                                  {-0x1.d627035381a66p+948, 0x1.2fd8e4cc2fd05p+1010},
+                                  {0x1.c22e17587398dp+944, 0x1.2fd8e4dc50030p+1010}};
+enum { built_count = sizeof built / sizeof built[0] };
+
 /* Probabilities for the quantiles. */
 static const double probabilities[] = {0.0,
                                        -0.0,
@@ -280,9 +290,10 @@ int main(int argc, char **argv)
         Timed *s = slowest_of[i];
         for (int j = 0; j < kept; ++j)
             s[j].ns = -1;
-        for (int ia = 0; ia < value_count; ++ia)
-            for (int ib = 0; ib < value_count; ++ib) {
-                Case c = {0, values[ia], values[ib], 0, 0};
+        for (int ia = 0; ia < value_count + built_count; ++ia)
+            for (int ib = 0; ib < (ia < value_count ? value_count : 1); ++ib) {
+                Case c = {0, ia < value_count ? values[ia] : built[ia - value_count][0],
+                          ia < value_count ? values[ib] : built[ia - value_count][1], 0, 0};
                 if (f->bounds_only) {
                     sweep(f, &c, s);
                     c.b = nextafter(c.a, c.a < c.b ? INFINITY : -INFINITY);
