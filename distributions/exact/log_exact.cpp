@@ -119,23 +119,35 @@ void constant(const uint64_t *bits, int words, int F, Big &x) noexcept
 // sigma < 1/8 there; returns a bound on its error, in units of the last
 // place. Each power is truncated, and carries at most 2.3 units of error
 // (0.12 of the last one's, and sigma's error of a unit); each term one
-// more; where the powers run out, what is left of the sum is below a unit.
+// more, the terms summed in pairs over one divisor (a division a pair);
+// where the powers run out, what is left of the sum is below a unit.
 int series(const Big &sigma, int words, Big &sum) noexcept
 {
-    Big power, term, wide;
+    Big power, next, term, wide;
     set(power, 1);
     shift_left(power, 64 * words);
     copy(sum, power);
     int j = 1;
-    for (;; ++j) {
+    for (;; j += 2) {
         multiply(power, sigma, wide);
         shift_right(wide, 64 * words);
         copy(power, wide);
         if (is_zero(power))
             break;
+        multiply(power, sigma, next);
+        shift_right(next, 64 * words);
+        // sigma^j / (2j + 1) + sigma^(j + 1) / (2j + 3).
+        const uint32_t odd = static_cast<uint32_t>(2 * j + 1);
         copy(term, power);
-        divide(term, static_cast<uint32_t>(2 * j + 1));
+        multiply(term, odd + 2);
+        copy(wide, next);
+        multiply(wide, odd);
+        add(term, wide);
+        divide(term, odd * (odd + 2));
         add(sum, term);
+        if (is_zero(next))
+            return 4 * (j + 1) + 4;
+        copy(power, next);
     }
     return 4 * j + 4;
 }

@@ -71,40 +71,55 @@ template <int W> int compare(const Natural<W> &x, const Natural<W> &y) noexcept
 
 template <int W> void add(Natural<W> &x, const Natural<W> &y) noexcept // x += y
 {
-    const int n = (x.size > y.size ? x.size : y.size) + 1;
+    const int n = x.size > y.size ? x.size : y.size;
+    for (int i = x.size; i < n; ++i)
+        x.w[i] = 0;
     uint64_t carry = 0;
-    for (int i = 0; i < n; ++i) {
-        const uint64_t xi = word(x, i), s = xi + word(y, i);
-        const uint64_t c = s < xi;
+    for (int i = 0; i < y.size; ++i) {
+        const uint64_t yi = y.w[i], s = x.w[i] + yi;
+        const uint64_t c = s < yi;
         x.w[i] = s + carry;
         carry = c | (x.w[i] < s);
     }
-    x.size = n;
+    for (int i = y.size; carry != 0 && i < n; ++i)
+        carry = ++x.w[i] == 0;
+    x.w[n] = carry;
+    x.size = n + 1;
     trim(x);
 }
 
 template <int W> void subtract(Natural<W> &x, const Natural<W> &y) noexcept // x -= y, x >= y
 {
     uint64_t borrow = 0;
-    for (int i = 0; i < x.size; ++i) {
-        const uint64_t yi = word(y, i), d = x.w[i] - yi;
+    for (int i = 0; i < y.size; ++i) {
+        const uint64_t yi = y.w[i], d = x.w[i] - yi;
         const uint64_t b = x.w[i] < yi;
         x.w[i] = d - borrow;
         borrow = b | (d < borrow);
     }
+    for (int i = y.size; borrow != 0; ++i)
+        borrow = x.w[i]-- == 0;
     trim(x);
 }
 
 template <int W> void shift_left(Natural<W> &x, int n) noexcept // the result must fit
 {
-    const int at = n / 64, bit = n % 64, size = x.size + at + 1;
-    for (int i = size - 1; i >= 0; --i) {
-        uint64_t v = i - at >= 0 ? word(x, i - at) << bit : 0;
-        if (bit != 0 && i - at - 1 >= 0)
-            v |= word(x, i - at - 1) >> (64 - bit);
-        x.w[i] = v;
+    if (x.size == 0)
+        return;
+    const int at = n / 64, bit = n % 64;
+    if (bit == 0) {
+        for (int i = x.size - 1; i >= 0; --i)
+            x.w[i + at] = x.w[i];
+    } else {
+        x.w[x.size + at] = x.w[x.size - 1] >> (64 - bit);
+        for (int i = x.size - 1; i > 0; --i)
+            x.w[i + at] = x.w[i] << bit | x.w[i - 1] >> (64 - bit);
+        x.w[at] = x.w[0] << bit;
+        ++x.size;
     }
-    x.size = size;
+    for (int i = 0; i < at; ++i)
+        x.w[i] = 0;
+    x.size += at;
     trim(x);
 }
 
@@ -183,10 +198,15 @@ template <int W> uint64_t bits_from(const Natural<W> &x, int low) noexcept
 
 template <int W> void shift_right(Natural<W> &x, int n) noexcept // truncating
 {
-    const int size = x.size - n / 64;
-    for (int i = 0; i < size; ++i)
-        x.w[i] = bits_from(x, 64 * i + n);
-    x.size = size > 0 ? size : 0;
+    const int at = n / 64, bit = n % 64, size = x.size - at;
+    if (size <= 0) {
+        x.size = 0;
+        return;
+    }
+    for (int i = 0; i < size - 1; ++i)
+        x.w[i] = bit != 0 ? x.w[i + at] >> bit | x.w[i + at + 1] << (64 - bit) : x.w[i + at];
+    x.w[size - 1] = x.w[x.size - 1] >> bit;
+    x.size = size;
     trim(x);
 }
 
