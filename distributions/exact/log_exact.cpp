@@ -12,8 +12,8 @@
 // taken to within 2^-5.5 of 1 by an exact factor r = (32 + j) / 32 from
 // the leading bits, |j| <= 13, and log(r) is a constant of 320 bits: then
 // |s| < 2^-6.4 and the sum needs a fifth of the terms. |k log(2)| >= 0.69
-// > 2 |atanh(s)| where k != 0, and |log(N / D)| > 2^-6 where j != 0, so
-// F bits there are F - 6 of the result, and where k == j == 0 s carries
+// > 2 |atanh(s)| where k != 0, and |log(N / D)| > 2^-7 where j != 0, so
+// F bits there are F - 7 of the result, and where k == j == 0 s carries
 // its own exponent. The value comes with a bound on its error; where the
 // values at either end of that bracket round apart, or either lies on a
 // rounding boundary, F doubles. The log of a rational other than 1 is
@@ -28,8 +28,9 @@
 // integer over sum, and its size against (2/3)|s|^3 is compared from 64
 // leading bits to a relative 2^-54. That decides at once what would need
 // up to twice the bits of 1/|s| in fixed point (2s within |s|^2 of a
-// double); only where |2|s| - c| lies within 2^-53 of |R|, which needs the
-// log within 2^-130 |s|^2 of c, the loop above decides.
+// double); only where |2|s| - c| lies within a relative 2^-54 of |R|,
+// which needs the log within a relative 2^-55 s^2 of c, the loop above
+// decides.
 #include "exact/log_exact.h"
 
 #include <stdint.h>
