@@ -289,17 +289,17 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
                                : mode == Mode::upward ? Mode::downward
                                                       : Mode::upward;
         const Leading lm = leading_of(m), cube = times(times(lm, lm), lm);
-        bool undecided = false;
+        bool unsure = false;
         const auto sign = [&](uint64_t M, int e) {
             const int r = sign_near_one(m, sum, cube, M, e);
-            undecided |= r == 0;
+            unsure |= r == 0;
             return r != 0 ? r : 1;
         };
         Big twice;
         copy(twice, m);
         shift_left(twice, 1);
         const Rounded r = round_by_sign(sign, quotient_estimate(twice, sum), false, magnitude);
-        if (!undecided)
+        if (!unsure)
             return {double_of(bits_of(r.value) | (negative ? sign_bit : 0)), r.flags};
     }
 
@@ -308,7 +308,7 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
     const uint64_t inverse = quotient_estimate(d, n);
     const int shift = 1070 - static_cast<int>(inverse >> 52);
     const int j =
-        static_cast<int>((((inverse & (implicit_bit - 1)) | implicit_bit) >> (shift - 1)) + 1 >> 1) - 32;
+        static_cast<int>(((((inverse & (implicit_bit - 1)) | implicit_bit) >> (shift - 1)) + 1) >> 1) - 32;
     Big reduced_n, reduced_d, reduced_m, reduced_sum;
     bool reduced_negative = false;
     if (j != 0) {
