@@ -266,8 +266,7 @@ Rounded log_exact(double u, double v, double s, double t, Mode mode, bool negate
         shift_left(d, k);
     else
         shift_left(n, -k);
-    const int order = compare(n, d);
-    if (k == 0 && order == 0)
+    if (k == 0 && compare(n, d) == 0)
         return {negated ? -0.0 : 0.0, 0};
     // m = |N' - D'| and sum = N' + D', exact.
     const auto differ = [](const Big &x, const Big &y, Big &m, Big &sum) {
