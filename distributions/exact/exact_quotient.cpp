@@ -34,46 +34,6 @@ int residual_sign(const Wide &n, const Wide &d, uint64_t m, int e) noexcept
     return compare(left, right);
 }
 
-// floor(2^63 x / y) for 2^63 <= x, y < 2^64, by long division.
-uint64_t ratio(uint64_t x, uint64_t y) noexcept
-{
-    uint64_t q = x >= y, r = x >= y ? x - y : x;
-    for (int i = 0; i < 63; ++i) {
-        // r < y; 2 r may need a 65th bit, and then exceeds y.
-        const bool carry = r >> 63;
-        r <<= 1;
-        q <<= 1;
-        if (carry || r >= y) {
-            r -= y;
-            q |= 1;
-        }
-    }
-    return q;
-}
-
-// The bits of some double within a few units of N / D, in [0, DBL_MAX].
-uint64_t estimate(const Wide &n, const Wide &d) noexcept
-{
-    const int tn = top_bit(n), td = top_bit(d), e = tn - td;
-    if (e > 1025)
-        return 0x7fefffffffffffff;
-    if (e < -1140)
-        return 0;
-    // N / D ~ q 2^(e - 63) with 2^62 <= q < 2^64.
-    uint64_t q = ratio(leading(n, tn), leading(d, td));
-    int top = 63;
-    if (!(q >> 63))
-        top = 62;
-    const uint64_t m = q >> (top - 52); // 53 bits
-    const int field = e + top - 63 + 1023;
-    if (field >= 2047)
-        return 0x7fefffffffffffff;
-    if (field >= 1)
-        return static_cast<uint64_t>(field) << 52 | (m & ((uint64_t(1) << 52) - 1));
-    const int shift = 1 - field;
-    return shift > 53 ? 0 : m >> shift;
-}
-
 } // namespace
 
 Rounded exact_quotient(double u, double v, double s, double t) noexcept
@@ -88,7 +48,7 @@ Rounded exact_quotient(double u, double v, double s, double t) noexcept
     // Rounded from the sign of N - c D (the quotient is positive), which
     // may be exact.
     const auto sign = [&n, &d](uint64_t m, int e) { return residual_sign(n, d, m, e); };
-    return round_by_sign(sign, estimate(n, d), true, rounding_mode());
+    return round_by_sign(sign, quotient_estimate(n, d), true, rounding_mode());
 }
 
 } // namespace vqr

@@ -29,12 +29,33 @@ struct Moment {
     bool root;
 };
 
+// n += p q 2^shift, or -= where asked (the result not negative).
+void add_product(Wide &n, uint64_t p, uint64_t q, int shift, bool minus) noexcept
+{
+    const U128 r = product(p, q);
+    Wide t, high;
+    place(t, r.lo, shift);
+    place(high, r.hi, shift + 64);
+    add(t, high);
+    if (minus)
+        subtract(n, t);
+    else
+        add(n, t);
+}
+
+// D = |A 2^i -+ B 2^j| from the significands: D^2 = A^2 2^2i + B^2 2^2j
+// -+ 2 A B 2^(i + j), three products where the square of D would take up
+// to 34^2.
 void square_of_width(double a, double b, Moment &x) noexcept
 {
     const int ea = exponent(a), eb = exponent(b), unit = ea < eb ? ea : eb;
-    Wide d;
-    wide_difference(a, b, unit, d);
-    multiply(d, d, x.n);
+    const uint64_t ba = bits_of(a), bb = bits_of(b);
+    const Unpacked ua = unpack(ba), ub = unpack(bb);
+    const int i = ua.e - unit, j = ub.e - unit;
+    set(x.n, 0);
+    add_product(x.n, ua.m, ua.m, 2 * i, false);
+    add_product(x.n, ub.m, ub.m, 2 * j, false);
+    add_product(x.n, ua.m, ub.m, i + j + 1, (ba >> 63) == (bb >> 63));
     x.scale = 2 * unit;
 }
 

@@ -16,16 +16,22 @@
  * (below). No argument is validated and nothing is reported: what IEEE 754
  * arithmetic gives is the result. No function takes constant time: the
  * time depends on the arguments, and for some on the environment (below).
- * Measured on 2027-01-04 on an AMD EPYC (GCC 12.2, release build): a
- * quantile or a moment takes a few nanoseconds; the CDFs, the density, the
- * log-space functions and the entropy a few to a few tens of nanoseconds
- * on common arguments, the CDFs and the density up to about half a
- * microsecond where they round in integers, and the log-space functions
- * and the entropy up to about a quarter of a millisecond on some arguments
- * (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023)). No bound on
- * the time is promised. (The 32-bit x86 ABI returns a double in an x87
- * register, which quiets a signalling NaN: there a signalling-NaN bound
- * returned by a scalar function comes back quiet.)
+ * What holds instead: what floating point cannot round is rounded in
+ * integers, on the exact differences of the arguments (below 2^2152), and
+ * the logarithm (log space, the entropy) in fixed point of 128 bits,
+ * doubled (up to 4096) only where the value lies within 2^-115 of a
+ * rounding boundary, again only within 2^-242 (derived from the code, not
+ * machine-checked). Measured on 2027-01-04 on an AMD EPYC (GCC 12.2,
+ * release build): a quantile or a moment takes a few nanoseconds, the
+ * CDFs, the density, the log-space functions and the entropy a few to a
+ * few tens on common arguments; over hostile arguments (subnormal, huge,
+ * the widest bounds, in every rounding mode, with flush-to-zero and traps
+ * unmasked) no call found takes more than 1.6 microseconds, the slowest
+ * being built to need 256 bits; 4096 bits would take about 2.5
+ * milliseconds (the operation counts, with the rate measured), and no
+ * argument is known that needs more than 256. (The 32-bit x86 ABI returns
+ * a double in an x87 register, which quiets a signalling NaN: there a
+ * signalling-NaN bound returned by a scalar function comes back quiet.)
  *
  * All functions are reentrant and thread-safe, take no lock and allocate
  * nothing. The one thing the library stores is, where the loader does not

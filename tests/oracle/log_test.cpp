@@ -290,6 +290,23 @@ void hard_cases(Exact &exact, Tally &tally)
         P(before(0x1p-20), -1, 0x1p-20),
         P(before(0x1p-300), -0x1p200, 0x1p-300),
         Q(before(-0x1p-40), -0x1p-40, 3),
+        // Next to 1 where 2 atanh(s) ~ 2s lies within s^2 of a double, or
+        // is one: in fixed point these took up to 2100 bits.
+        Q(2, 0x1.0000000000001p-1022, 0x1p1023),
+        P(2, 0x1p1023, 0x1.0000000000001p-1022),
+        Q(0x1p-1022, 0x1.0000000000001p-1022, 0x1p1023),
+        P(0x1.fffffffffffffp1022, -0x1p1023, 0x1p1023),
+        {0x1p1000, -1, 0x1p1000, 1, 0, 0, false},
+        {0x1p1000, 1, 0x1p1000, -1, 0, 0, false},
+        {0x1p1023, -0x1p-1074, 0x1p1023, 0x1p-1074, 0, 0, false},
+        {0x1p-900, -0x1p-1074, 0x1p-900, 0x1p-1074, 0, 0, false},
+        {0x1p40, -0x1p-20, 0x1p40, 0, 0, 0, false},
+        // u + v within 2^-124 of exp(c) for a double c: in the directed
+        // modes 128 bits do not decide, 256 do.
+        {0x1.1ed3fe64fc855p+2, -0x1.9473b1c740ef1p-65, 1, 0, 0, 0, false},
+        {0x1.1ed3fe64ff72ep+2, -0x1.e8c80e81823cap-72, 1, 0, 0, 0, false},
+        {0x1.2fd8e4cc2fd05p+1010, -0x1.d627035381a66p+948, 1, 0, 0, 0, false},
+        {0x1.2fd8e4dc50030p+1010, 0x1.c22e17587398dp+944, 1, 0, 0, 0, false},
         // Extremes of N and D.
         {min, 0, max, -max, 0, 0, false},
         {max, -max, min, 0, 0, 0, false},
