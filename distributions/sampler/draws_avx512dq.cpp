@@ -97,31 +97,30 @@ void vqr::sampler::draws_avx512dq(const Lattice &l, Next next, void *state, size
     while (x != end) {
         const size_t m = static_cast<size_t>(end - x) < block ? static_cast<size_t>(end - x) : block;
         // Whole vectors of draws while they last, each vector's words read
-        // a vector ahead.
-        size_t k = 0, read = 0;
+        // a vector ahead; from the first vector with an undecided lane on,
+        // the lanes are kept for the draws one at a time.
+        size_t k = 0, read = 0, from = block;
         for (;; k += 8) {
             for (const size_t ahead = m < k + 16 ? m : k + 16; read < ahead; ++read)
                 w[read] = next(state);
-            if (k + 8 > read)
+            if (k >= read)
                 break;
-            const Eight e = eight(c, _mm512_load_epi64(w + k));
-            if (e.decided != 0xff)
-                break;
-            _mm512_storeu_pd(x, e.value);
-            x += 8;
+            const unsigned valid = read - k >= 8 ? 0xffu : (1u << (read - k)) - 1;
+            const Eight e = eight(c, _mm512_maskz_load_epi64(static_cast<__mmask8>(valid), w + k));
+            if (from == block && e.decided == 0xff && valid == 0xff) {
+                _mm512_storeu_pd(x, e.value);
+                x += 8;
+                continue;
+            }
+            from = from < k ? from : k;
+            _mm512_store_pd(v + k, e.value);
+            decided[k / 8] = static_cast<unsigned char>(e.decided);
         }
-        // The rest of the words read, lane by lane.
-        for (size_t j = k; j < read; j += 8) {
-            const unsigned valid = read - j >= 8 ? 0xffu : (1u << (read - j)) - 1;
-            const Eight e = eight(c, _mm512_maskz_load_epi64(static_cast<__mmask8>(valid), w + j));
-            _mm512_store_pd(v + j, e.value);
-            decided[j / 8] = static_cast<unsigned char>(e.decided);
-        }
-        while (k < read) {
+        for (k = from; k < read;) {
             const size_t j = k / 8;
             const unsigned read_here = read - 8 * j >= 8 ? 0xffu : (1u << (read - 8 * j)) - 1;
-            const unsigned from = (0xffu << (k % 8)) & read_here, undecided = ~decided[j] & from;
-            const unsigned take = undecided ? ((undecided & -undecided) - 1) & from : from;
+            const unsigned left = (0xffu << (k % 8)) & read_here, undecided = ~decided[j] & left;
+            const unsigned take = undecided ? ((undecided & -undecided) - 1) & left : left;
             _mm512_mask_storeu_pd(
                 x, static_cast<__mmask8>((1u << __builtin_popcount(take)) - 1),
                 _mm512_maskz_compress_pd(static_cast<__mmask8>(take), _mm512_load_pd(v + 8 * j)));

@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "api/export.h"
 #include "core/binary64.h"
 #include "core/wide_multiply.h"
@@ -309,7 +311,7 @@ inline bool point_or_nan(double a, double b, double &result) noexcept
     return false;
 }
 
-inline Lattice ordered_lattice(double a, double b) noexcept
+__attribute__((noinline)) Lattice ordered_lattice(double a, double b) noexcept
 {
     const uint64_t x = bits_of(a), y = bits_of(b);
     const bool ordered = key(x) < key(y);
@@ -318,13 +320,67 @@ inline Lattice ordered_lattice(double a, double b) noexcept
 
 } // namespace
 
-extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void *state, double a,
-                                             double b) noexcept
+namespace {
+
+// The lattice of the last bounds a scalar call of this thread drew from,
+// which costs most of a call to compute. A signal handler that draws may
+// interrupt a call anywhere: odd versions mark an entry being written, and
+// a reader keeps what it read only if the version did not move meanwhile.
+struct Last {
+    unsigned version;
+    uint64_t a, b; // NaN's bits, never a lattice's, at first
+    Lattice l;
+};
+// The GNU C library's loader keeps room at a fixed offset from the thread
+// pointer for the thread-local data of libraries loaded later as well,
+// where it is reached in two instructions, not by a call.
+#if defined(__ELF__) && defined(__GLIBC__)
+#define VQR_FIXED_OFFSET __attribute__((tls_model("initial-exec")))
+#else
+#define VQR_FIXED_OFFSET
+#endif
+VQR_FIXED_OFFSET thread_local Last last = {0, ~uint64_t(0), ~uint64_t(0), {}};
+
+inline void signal_fence() noexcept
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// A call whose bounds are not the last ones: the lattice computed and kept.
+__attribute__((noinline)) double sample_anew(Next next, void *state, double a, double b, Last &c,
+                                             unsigned version) noexcept
 {
     double x;
     if (point_or_nan(a, b, x))
         return x;
-    return draw_any(ordered_lattice(a, b), next, state);
+    const Lattice l = ordered_lattice(a, b);
+    if (!(version & 1) && c.version == version) {
+        c.version = version + 1;
+        signal_fence();
+        c.a = bits_of(a);
+        c.b = bits_of(b);
+        c.l = l;
+        signal_fence();
+        c.version = version + 2;
+    }
+    return draw_any(l, next, state);
+}
+
+} // namespace
+
+extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void *state, double a,
+                                             double b) noexcept
+{
+    Last &c = last;
+    const unsigned version = c.version;
+    signal_fence();
+    if (__builtin_expect(c.a == bits_of(a) && c.b == bits_of(b), 1)) {
+        const Lattice l = c.l;
+        signal_fence();
+        if (__builtin_expect(c.version == version && !(version & 1), 1))
+            return draw_any(l, next, state);
+    }
+    return sample_anew(next, state, a, b, c, version);
 }
 
 namespace {
