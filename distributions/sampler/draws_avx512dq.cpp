@@ -42,9 +42,9 @@ inline __m512i wide(uint64_t x) noexcept
 
 // The lattice's constants in every lane.
 struct Lanes {
-    __m512i w0, w1, L, scale, limit;
+    __m512i W, w0, w1, L, scale, limit;
     explicit Lanes(const Lattice &l) noexcept
-        : w0(wide(l.W & 0xffffffff)), w1(wide(l.W >> 32)), L(wide(static_cast<uint64_t>(l.L))),
+        : W(wide(l.W)), w0(wide(l.W & 0xffffffff)), w1(wide(l.W >> 32)), L(wide(static_cast<uint64_t>(l.L))),
           scale(wide(l.scale)), limit(wide(~(l.W - 1)))
     {
     }
@@ -60,13 +60,13 @@ struct Eight {
 inline Eight eight(const Lanes &c, __m512i word) noexcept
 {
     const __m512i low32 = wide(0xffffffff), high = _mm512_srli_epi64(word, 32);
-    // W w = hi 2^64 + lo from four 32-bit products.
+    // W w = hi 2^64 + lo, hi from four 32-bit products.
     const __m512i p00 = _mm512_mul_epu32(word, c.w0), p01 = _mm512_mul_epu32(word, c.w1),
                   p10 = _mm512_mul_epu32(high, c.w0), p11 = _mm512_mul_epu32(high, c.w1);
     const __m512i middle =
         _mm512_add_epi64(_mm512_add_epi64(_mm512_srli_epi64(p00, 32), _mm512_and_si512(p01, low32)),
                          _mm512_and_si512(p10, low32));
-    const __m512i lo = _mm512_or_si512(_mm512_slli_epi64(middle, 32), _mm512_and_si512(p00, low32));
+    const __m512i lo = _mm512_mullo_epi64(word, c.W);
     const __m512i hi =
         _mm512_add_epi64(_mm512_add_epi64(_mm512_add_epi64(p11, c.L), _mm512_srli_epi64(middle, 32)),
                          _mm512_add_epi64(_mm512_srli_epi64(p01, 32), _mm512_srli_epi64(p10, 32)));
@@ -74,8 +74,8 @@ inline Eight eight(const Lanes &c, __m512i word) noexcept
     // the cell cleared, the double at or below it, and the interval
     // crosses a cell boundary where the low word carries and hi + 1 lies
     // in the next cell.
-    const __mmask8 big =
-        _mm512_cmpge_epu64_mask(_mm512_xor_si512(hi, _mm512_srai_epi64(hi, 63)), wide(uint64_t(1) << 52));
+    const __mmask8 big = _mm512_cmpge_epu64_mask(_mm512_add_epi64(hi, wide(uint64_t(1) << 52)),
+                                                 wide(uint64_t(1) << 53)); // hi >= 2^52 or ~hi >= 2^52
     const __m512i d =
         _mm512_castpd_si512(_mm512_cvt_roundepi64_pd(hi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
     const __m512i above = _mm512_castpd_si512(

@@ -15,8 +15,6 @@
 
 #include <stdint.h>
 
-#include <atomic>
-
 #include "api/export.h"
 #include "core/binary64.h"
 #include "core/wide_multiply.h"
@@ -341,11 +339,6 @@ struct Last {
 #endif
 VQR_FIXED_OFFSET thread_local Last last = {0, ~uint64_t(0), ~uint64_t(0), {}};
 
-inline void signal_fence() noexcept
-{
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
 // A call whose bounds are not the last ones: the lattice computed and kept.
 __attribute__((noinline)) double sample_anew(Next next, void *state, double a, double b, Last &c,
                                              unsigned version) noexcept
@@ -356,11 +349,11 @@ __attribute__((noinline)) double sample_anew(Next next, void *state, double a, d
     const Lattice l = ordered_lattice(a, b);
     if (!(version & 1) && c.version == version) {
         c.version = version + 1;
-        signal_fence();
+        vqr::fence();
         c.a = bits_of(a);
         c.b = bits_of(b);
         c.l = l;
-        signal_fence();
+        vqr::fence();
         c.version = version + 2;
     }
     return draw_any(l, next, state);
@@ -373,10 +366,10 @@ extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void
 {
     Last &c = last;
     const unsigned version = c.version;
-    signal_fence();
+    vqr::fence();
     if (__builtin_expect(c.a == bits_of(a) && c.b == bits_of(b), 1)) {
         const Lattice l = c.l;
-        signal_fence();
+        vqr::fence();
         if (__builtin_expect(c.version == version && !(version & 1), 1))
             return draw_any(l, next, state);
     }
