@@ -23,6 +23,12 @@
 #include "environment/environment.h"
 #include "sampler/lattice.h"
 
+#if defined(__ELF__) && defined(__GLIBC__)
+#define VQR_KEEPS_LATTICE 1 // below vqr_sample_flat
+#else
+#define VQR_KEEPS_LATTICE 0
+#endif
+
 namespace {
 
 using vqr::bits_of;
@@ -309,7 +315,15 @@ inline bool point_or_nan(double a, double b, double &result) noexcept
     return false;
 }
 
-__attribute__((noinline)) Lattice ordered_lattice(double a, double b) noexcept
+// Out of line where the scalar form keeps the lattice, which it then
+// computes once for many draws.
+#if VQR_KEEPS_LATTICE
+__attribute__((noinline))
+#else
+inline
+#endif
+Lattice
+ordered_lattice(double a, double b) noexcept
 {
     const uint64_t x = bits_of(a), y = bits_of(b);
     const bool ordered = key(x) < key(y);
@@ -320,24 +334,21 @@ __attribute__((noinline)) Lattice ordered_lattice(double a, double b) noexcept
 
 namespace {
 
-// The lattice of the last bounds a scalar call of this thread drew from,
-// which costs most of a call to compute. A signal handler that draws may
-// interrupt a call anywhere: odd versions mark an entry being written, and
-// a reader keeps what it read only if the version did not move meanwhile.
+// Where the GNU C library's loader keeps room at a fixed offset from the
+// thread pointer for the thread-local data of libraries loaded later as
+// well, the scalar form keeps the lattice of the last bounds its thread
+// drew from, which costs most of a call to compute: a thread-local reached
+// in two instructions, never allocated, that needs no lock. A signal
+// handler that draws may interrupt a call anywhere: odd versions mark an
+// entry being written, and a reader keeps what it read only if the
+// version did not move meanwhile.
+#if VQR_KEEPS_LATTICE
 struct Last {
     unsigned version;
     uint64_t a, b; // NaN's bits, never a lattice's, at first
     Lattice l;
 };
-// The GNU C library's loader keeps room at a fixed offset from the thread
-// pointer for the thread-local data of libraries loaded later as well,
-// where it is reached in two instructions, not by a call.
-#if defined(__ELF__) && defined(__GLIBC__)
-#define VQR_FIXED_OFFSET __attribute__((tls_model("initial-exec")))
-#else
-#define VQR_FIXED_OFFSET
-#endif
-VQR_FIXED_OFFSET thread_local Last last = {0, ~uint64_t(0), ~uint64_t(0), {}};
+__attribute__((tls_model("initial-exec"))) thread_local Last last = {0, ~uint64_t(0), ~uint64_t(0), {}};
 
 // A call whose bounds are not the last ones: the lattice computed and kept.
 __attribute__((noinline)) double sample_anew(Next next, void *state, double a, double b, Last &c,
@@ -358,12 +369,14 @@ __attribute__((noinline)) double sample_anew(Next next, void *state, double a, d
     }
     return draw_any(l, next, state);
 }
+#endif
 
 } // namespace
 
 extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void *state, double a,
                                              double b) noexcept
 {
+#if VQR_KEEPS_LATTICE
     Last &c = last;
     const unsigned version = c.version;
     vqr::fence();
@@ -374,6 +387,12 @@ extern "C" VQR_EXPORT double vqr_sample_flat(uint64_t (*next)(void *state), void
             return draw_any(l, next, state);
     }
     return sample_anew(next, state, a, b, c, version);
+#else
+    double x;
+    if (point_or_nan(a, b, x))
+        return x;
+    return draw_any(ordered_lattice(a, b), next, state);
+#endif
 }
 
 namespace {
