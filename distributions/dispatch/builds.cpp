@@ -131,14 +131,17 @@ template vqr_statistic *vqr::choose(int, unsigned long) noexcept;
 
 #endif
 
+#if VQR_RUN_TIME_CHOICE
+extern "C" VQR_UNINSTRUMENTED int vqr_processor_has(unsigned needs)
+{
+    return (needs & ~features(vqr::hwcap())) == 0;
+}
+#else
 extern "C" int vqr_processor_has(unsigned needs)
 {
-#if VQR_RUN_TIME_CHOICE
-    return (needs & ~features(vqr::hwcap())) == 0;
-#else
     return needs == 0;
-#endif
 }
+#endif
 
 extern "C" int vqr_build_runs(const vqr_build *build)
 {

@@ -410,7 +410,8 @@ void draws(const Lattice &l, Next next, void *state, size_t n, double *x) noexce
 }
 
 #if VQR_RUN_TIME_CHOICE && VQR_X86
-// The array form for AVX-512DQ where the processor has it, chosen once.
+// The array form for AVX-512DQ where the processor has it, chosen once as
+// the builds are (dispatch.h): by the loader where it has GNU ifuncs.
 using Draws = void(const Lattice &, Next, void *, size_t, double *);
 
 void draws_chosen(const Lattice &l, Next next, void *state, size_t n, double *x) noexcept
@@ -421,11 +422,24 @@ void draws_chosen(const Lattice &l, Next next, void *state, size_t n, double *x)
         draws(l, next, state, n, x);
 }
 
-Draws *choose_draws(unsigned long) noexcept
+VQR_UNINSTRUMENTED Draws *choose_draws(unsigned long) noexcept
 {
     return vqr_processor_has(vqr_needs_avx512dq) ? draws_chosen : draws;
 }
 #endif
+
+} // namespace
+
+#if VQR_RUN_TIME_CHOICE && VQR_X86 && VQR_IFUNC
+VQR_RESOLVER Draws *vqr_resolve_sample_draws(unsigned long hwcap)
+{
+    return choose_draws(hwcap);
+}
+extern "C" void vqr_sample_draws(const Lattice &, Next, void *, size_t, double *) noexcept
+    __attribute__((ifunc("vqr_resolve_sample_draws")));
+#endif
+
+namespace {
 
 } // namespace
 
@@ -440,7 +454,9 @@ extern "C" VQR_EXPORT void vqr_sample_flat_array(uint64_t (*next)(void *state), 
             x[i] = point;
         return;
     }
-#if VQR_RUN_TIME_CHOICE && VQR_X86
+#if VQR_RUN_TIME_CHOICE && VQR_X86 && VQR_IFUNC
+    vqr_sample_draws(ordered_lattice(a, b), next, state, n, x);
+#elif VQR_RUN_TIME_CHOICE && VQR_X86
     vqr::Once<Draws>::Chosen<choose_draws>::call(ordered_lattice(a, b), next, state, n, x);
 #else
     draws(ordered_lattice(a, b), next, state, n, x);
