@@ -330,10 +330,6 @@ ordered_lattice(double a, double b) noexcept
     return lattice(ordered ? x : y, ordered ? y : x);
 }
 
-} // namespace
-
-namespace {
-
 // Where the GNU C library's loader keeps room at a fixed offset from the
 // thread pointer for the thread-local data of libraries loaded later as
 // well, the scalar form keeps the lattice of the last bounds its thread
@@ -438,10 +434,6 @@ VQR_RESOLVER Draws *vqr_resolve_sample_draws(unsigned long hwcap)
 extern "C" void vqr_sample_draws(const Lattice &, Next, void *, size_t, double *) noexcept
     __attribute__((ifunc("vqr_resolve_sample_draws")));
 #endif
-
-namespace {
-
-} // namespace
 
 extern "C" VQR_EXPORT void vqr_sample_flat_array(uint64_t (*next)(void *state), void *state, size_t n,
                                                  double a, double b, double *x) noexcept
