@@ -37,6 +37,12 @@ CDF_PEERS = [
     ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
 ]
 
+# The sampler against the affine map with the same generator, 2^20 draws.
+SAMPLER = [
+    ("sample array / affine map", "sample_array", "affine_map", 1 << 20, 1.45),
+    ("sample scalar / affine map", "sample_scalar", "affine_map", 1 << 20, 3),
+]
+
 # log P against the C library's log of the naive quotient.
 LOG_PEERS = [
     ("log P scalar / C library's log", "logP_scalar", "log_P_naive", 2.5),
@@ -100,6 +106,8 @@ def main():
         for n in (IN_CACHE, IN_MEMORY):
             targets.append((f"{f.command} scalar latency / empty call latency", f"{f.command}_scalar_latency",
                             "empty_call_latency", n, None, True))
+    targets += [(what, top, bottom, n, target, True) for what, top, bottom, n, target in SAMPLER
+                if (top, n) in ns and (bottom, n) in ns]
     for what, top, bottom, target in LOG_PEERS:
         for n in (IN_CACHE, IN_MEMORY):
             if (top, n) in ns and (bottom, n) in ns:
@@ -114,7 +122,7 @@ def main():
         else:
             met = r <= target if at_most else r >= target
             goal = f"{'≤' if at_most else '≥'} {target} {'met' if met else 'MISSED'}"
-        print(f"| {what} | {'4096' if n == IN_CACHE else '2^22'} | {r:.2f} | {goal} |")
+        print(f"| {what} | {'4096' if n == IN_CACHE else f'2^{n.bit_length() - 1}'} | {r:.2f} | {goal} |")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,10 @@
 #   avx2      x86 with AVX2 and FMA: array forms only
 #   avx512    x86 with AVX-512F: array forms only
 #
+# Beside them, on x86 where there are these, the sampler's array form for
+# AVX-512F and DQ (distributions/sampler/draws_avx512dq.cpp), chosen there
+# on the processor's DQ, with the flags in vqr_sampler_avx512dq_flags.
+#
 # VQR_BUILDS lists them, VQR_FMA_INSTRUCTION, VQR_RUN_TIME_CHOICE and
 # VQR_X86 are platform.h's answers for the target.
 
@@ -44,6 +48,7 @@ if(VQR_RUN_TIME_CHOICE AND VQR_X86)
   set(vqr_build_flags_fma -mfma)
   set(vqr_build_flags_avx2 -mavx2 -mfma)
   set(vqr_build_flags_avx512 -mavx512f)
+  set(vqr_sampler_avx512dq_flags -mavx512f -mavx512dq)
 elseif(VQR_RUN_TIME_CHOICE)
   list(APPEND VQR_BUILDS fma)
   set(vqr_scalar_builds baseline fma)

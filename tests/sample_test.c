@@ -2,8 +2,9 @@
 /* The sampler: the model's draws bit for bit (tests/sample_vectors.h, from
    tests/sample_reference.py), the array form as a run of scalar calls, and
    chi-square tests against the exact probabilities of intervals of few
-   doubles, where a biased design shows at once. The same tests are run on
-   the affine map a + (b - a) u, which each must catch. */
+   doubles, where a biased design shows at once, drawn by the scalar and
+   the array form. The same tests are run on the affine map
+   a + (b - a) u, which each must catch. */
 #include <vqr/flat.h>
 
 #include <fenv.h>
@@ -138,10 +139,11 @@ static int no_words(void)
 
 /* Streams that never end a draw (docs/sampling.md): a draw reads all of a
    long run of such words, and ends on the first real words after it; the
-   same words where X is no double end it at once. */
+   same words where X is no double end it at once. The array form draws
+   what the scalar form does from the same words, and reads as many. */
 static int endless_streams(void)
 {
-    enum { run = 100000 };
+    enum { run = 100000, n = 10 };
     static const struct {
         double a, b; /* a < b */
         uint64_t word;
@@ -155,23 +157,49 @@ static int endless_streams(void)
     };
     int failures = 0;
     size_t i;
+    int k;
     for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        Stream s = {1, cases[i].word, 0, run};
+        Stream s = {1, cases[i].word, 0, run}, t = s;
         const double x = vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+        double y[n];
         if ((cases[i].endless ? s.read <= run : s.read != 1) || !(cases[i].a <= x && x < cases[i].b)) {
             fprintf(stderr, "sample(%a, %a) from words %#llx: %a after %llu words\n", cases[i].a, cases[i].b,
                     (unsigned long long)cases[i].word, x, (unsigned long long)s.read);
+            ++failures;
+        }
+        vqr_sample_flat_array(next, &t, n, cases[i].a, cases[i].b, y);
+        for (k = 0; k < n; ++k) {
+            const double want = k == 0 ? x : vqr_sample_flat(next, &s, cases[i].a, cases[i].b);
+            if (bits(y[k]) != bits(want)) {
+                fprintf(stderr, "sample(%a, %a) from words %#llx, draw %d: array %a, scalar %a\n", cases[i].a,
+                        cases[i].b, (unsigned long long)cases[i].word, k, y[k], want);
+                ++failures;
+            }
+        }
+        if (t.read != s.read) {
+            fprintf(stderr, "sample(%a, %a) from words %#llx: the array read %llu words, the scalar %llu\n",
+                    cases[i].a, cases[i].b, (unsigned long long)cases[i].word, (unsigned long long)t.read,
+                    (unsigned long long)s.read);
             ++failures;
         }
     }
     return failures;
 }
 
-typedef double Sampler(uint64_t (*)(void *), void *, double, double);
+typedef void Sampler(uint64_t (*)(void *), void *, size_t, double, double, double *);
 
-static double affine(uint64_t (*next)(void *), void *state, double a, double b)
+static void scalar(uint64_t (*next)(void *), void *state, size_t n, double a, double b, double *x)
 {
-    return a + (b - a) * ((double)(next(state) >> 11) * 0x1p-53);
+    size_t i;
+    for (i = 0; i < n; ++i)
+        x[i] = vqr_sample_flat(next, state, a, b);
+}
+
+static void affine(uint64_t (*next)(void *), void *state, size_t n, double a, double b, double *x)
+{
+    size_t i;
+    for (i = 0; i < n; ++i)
+        x[i] = a + (b - a) * ((double)(next(state) >> 11) * 0x1p-53);
 }
 
 /* A chi-square test: draws from [a, b) counted in cells, by the cell's
@@ -255,14 +283,17 @@ static double critical(int freedom)
 
 static int passes(const Check *c, Sampler *sample, int report)
 {
-    enum { draws = 1 << 20 };
+    enum { draws = 1 << 20, chunk = 1000 };
     long count[cells_max] = {0}, outside = 0;
-    double total = 0, chi2 = 0;
+    double total = 0, chi2 = 0, drawn[chunk];
     const double lo = c->a < c->b ? c->a : c->b, hi = c->a < c->b ? c->b : c->a;
     Stream s = seeded(0x5eed);
     int i, k;
     for (i = 0; i < draws; ++i) {
-        const double x = sample(next, &s, c->a, c->b);
+        double x;
+        if (i % chunk == 0)
+            sample(next, &s, draws - i < chunk ? (size_t)(draws - i) : chunk, c->a, c->b, drawn);
+        x = drawn[i % chunk];
         if (!(lo <= x && x < hi) || bits(x) == 0x8000000000000000) {
             ++outside;
             continue;
@@ -298,10 +329,11 @@ int main(void)
     size_t i;
     printf("%u model vectors, 8 draws each\n", (unsigned)(sizeof vectors / sizeof vectors[0]));
     for (i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
-        const int library = passes(&checks[i], vqr_sample_flat, 1), caught = !passes(&checks[i], affine, 0);
-        printf("%-24s library %s, affine map %s\n", checks[i].name, library ? "passes" : "FAILS",
-               caught ? "caught" : "passes");
-        failures += !library;
+        const int one = passes(&checks[i], scalar, 1), many = passes(&checks[i], vqr_sample_flat_array, 1),
+                  caught = !passes(&checks[i], affine, 0);
+        printf("%-24s scalar %s, array %s, affine map %s\n", checks[i].name, one ? "passes" : "FAILS",
+               many ? "passes" : "FAILS", caught ? "caught" : "passes");
+        failures += !one + !many;
     }
     printf("%s\n", failures ? "FAILED" : "ok");
     return failures != 0;

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* Threads in rounding modes of their own, which make their first calls at
-   once and then call every function, scalar and array, over and over: each
-   gets the bits that one thread alone gets in its mode, and keeps its mode. */
+   once and then call every function, scalar and array, and the sampler,
+   over and over: each gets the bits that one thread alone gets in its
+   mode, and keeps its mode. */
 #define _POSIX_C_SOURCE 200809L
 #include <vqr/flat.h>
 
@@ -42,10 +43,25 @@ enum {
    same path through each. */
 typedef struct Record {
     _Alignas(64) double out[function_count][bound_count][2][row];
+    double draws[row][bound_count];
 } Record;
+
+static uint64_t splitmix64(void *state)
+{
+    uint64_t *s = (uint64_t *)state, z = *s += 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+}
 
 static void fill(Record *r)
 {
+    /* The sampler's draws, from bounds that change at every call. */
+    uint64_t state = 1;
+    for (int i = 0; i < row; ++i)
+        for (int k = 0; k < bound_count; ++k)
+            r->draws[i][k] = vqr_sample_flat(splitmix64, &state, bounds[k][0], bounds[k][1]);
+
     for (int f = 0; f < function_count; ++f)
         for (int k = 0; k < bound_count; ++k) {
             const double a = bounds[k][0], b = bounds[k][1];
@@ -117,6 +133,13 @@ int main(void)
                                     values[i], bounds[k][0], bounds[k][1], (unsigned long long)got,
                                     (unsigned long long)want);
                     }
+        for (int i = 0; i < row; ++i)
+            for (int k = 0; k < bound_count; ++k) {
+                const uint64_t got = bits(first[t].draws[i][k]), want = bits(alone[0].draws[i][k]);
+                if (got != want && ++failures <= 20)
+                    fprintf(stderr, "thread %d: draw %d from [%a, %a) 0x%016llx, alone 0x%016llx\n", t, i,
+                            bounds[k][0], bounds[k][1], (unsigned long long)got, (unsigned long long)want);
+            }
     }
     printf("%d threads, %d rounds: %s\n", thread_count, rounds, failures == 0 ? "ok" : "FAILED");
     return failures != 0;

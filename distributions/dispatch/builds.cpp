@@ -87,7 +87,8 @@ VQR_UNINSTRUMENTED unsigned features(unsigned long hwcap) noexcept
     if (leaves >= 7) {
         __cpuid_count(7, 0, a, b, c, d);
         has |= (ymm && (b & bit_AVX2) ? vqr_needs_avx2 : 0u) |
-               (zmm && (b & bit_AVX512F) ? vqr_needs_avx512f : 0u);
+               (zmm && (b & bit_AVX512F) ? vqr_needs_avx512f : 0u) |
+               (zmm && (b & bit_AVX512F) && (b & bit_AVX512DQ) ? vqr_needs_avx512dq : 0u);
     }
     return has;
 #else
@@ -130,11 +131,19 @@ template vqr_statistic *vqr::choose(int, unsigned long) noexcept;
 
 #endif
 
+#if VQR_RUN_TIME_CHOICE
+extern "C" VQR_UNINSTRUMENTED int vqr_processor_has(unsigned needs)
+{
+    return (needs & ~features(vqr::hwcap())) == 0;
+}
+#else
+extern "C" int vqr_processor_has(unsigned needs)
+{
+    return needs == 0;
+}
+#endif
+
 extern "C" int vqr_build_runs(const vqr_build *build)
 {
-#if VQR_RUN_TIME_CHOICE
-    return (build->needs & ~features(vqr::hwcap())) == 0;
-#else
-    return build->needs == 0;
-#endif
+    return vqr_processor_has(build->needs);
 }

@@ -32,8 +32,9 @@ enum { VQR_FUNCTIONS(VQR_INDEX) vqr_function_count };
 enum { VQR_STATISTICS(VQR_INDEX) vqr_statistic_count };
 #undef VQR_INDEX
 
-/* What a build needs of the processor. */
-enum { vqr_needs_fma = 1, vqr_needs_avx2 = 2, vqr_needs_avx512f = 4 };
+/* What a build needs of the processor; AVX-512DQ, the sampler's array form
+   (sampler/draws_avx512dq.cpp). */
+enum { vqr_needs_fma = 1, vqr_needs_avx2 = 2, vqr_needs_avx512f = 4, vqr_needs_avx512dq = 8 };
 
 struct vqr_build {
     const char *name;
@@ -47,8 +48,9 @@ struct vqr_build {
    name; the last, the baseline, has every function and runs everywhere. */
 extern const struct vqr_build vqr_builds[];
 
-/* Whether this processor runs the build. */
+/* Whether this processor runs the build; has all of needs. */
 int vqr_build_runs(const struct vqr_build *build);
+int vqr_processor_has(unsigned needs);
 
 #ifdef __cplusplus
 }

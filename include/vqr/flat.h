@@ -34,16 +34,17 @@
  * signalling-NaN bound returned by a scalar function comes back quiet.)
  *
  * All functions are reentrant and thread-safe, take no lock and allocate
- * nothing. The one thing the library stores is, where the loader does not
- * bind each function to the build for the processor (no GNU ifuncs), that
+ * nothing. What the library stores is, where the loader does not bind
+ * each function to the build for the processor (no GNU ifuncs), that
  * choice, made at a function's first call and stored atomically: every
- * thread stores the same, and nothing else depends on it. They may be
- * called from a signal handler; but a call may change the floating-point
- * environment for a moment (the CDFs, the log-space functions, the density,
- * the moments and the entropy the rounding mode, below; any function but
- * the sampler flush-to-zero where the caller set it), and a handler that
- * interrupts such a call finds the environment so changed, and a call it
- * makes computes in it. The interrupted call is not disturbed where the
+ * thread stores the same, and nothing else depends on it; and, with the
+ * GNU C library, each thread's last bounds of vqr_sample_flat (below).
+ * They may be called from a signal handler; but a call may change the
+ * floating-point environment for a moment (the CDFs, the log-space
+ * functions, the density, the moments and the entropy the rounding mode,
+ * below; any function but the sampler flush-to-zero where the caller set
+ * it), and a handler that interrupts such a call finds the environment so
+ * changed, and a call it makes computes in it. The interrupted call is not disturbed where the
  * system restores the environment when a handler returns, as Linux does.
  *
  * The prototypes name no parameters, so that no macro of the program's
@@ -302,8 +303,11 @@ double vqr_stat_flat_sd(double, double) VQR_NOEXCEPT_;
  *   a or b NaN or infinite: NaN, reading no word (the NaN rule above;
  *   "invalid" for a signalling NaN or an infinity, no other flag).
  * The caller owns the generator: next(state) returns its next uniformly
- * random 64-bit word (it must not unwind). The sampler stores nothing,
- * allocates nothing and takes no lock; a draw computes in integers
+ * random 64-bit word (it must not unwind). The sampler allocates nothing
+ * and takes no lock (with the GNU C library, the scalar form keeps its
+ * thread's last bounds and their lattice in thread-local storage, which
+ * the loader sets aside, and which a draw in a signal handler may
+ * replace); a draw computes in integers
  * (converting only integers a double holds exactly), so the draws are the
  * same on every platform and in every floating-point environment. A draw
  * reads one word, and a second only where the first leaves its double
@@ -321,7 +325,8 @@ double vqr_stat_flat_sd(double, double) VQR_NOEXCEPT_;
  * [-1, 1e-300)). Independent uniform words do so with probability 0.
  * vqr_sample_flat_array(next, state, n, a, b, x) stores in x[i] what the
  * i-th of n successive scalar calls with the same generator would return,
- * and leaves the generator where they would leave it. (vqr/flat.hpp wraps
+ * and leaves the generator where they would leave it: it may call next for
+ * several draws before storing them, never more often than those calls. (vqr/flat.hpp wraps
  * the sampler as a C++ random number distribution.)
  */
 double vqr_sample_flat(uint64_t (*)(void *), void *, double, double) VQR_NOEXCEPT_;
