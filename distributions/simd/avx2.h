@@ -83,6 +83,31 @@ struct Avx2 {
     {
         return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(m)));
     }
+
+    // For normal a of exponent e: e, and 2^-e (|e| < 1023), both exact.
+    static VQR_KERNEL V exponent_value(V a)
+    {
+        const __m256i f = _mm256_srli_epi64(_mm256_castpd_si256(a), 52);
+        const V biased = _mm256_castsi256_pd(_mm256_or_si256(f, _mm256_set1_epi64x(0x4330000000000000)));
+        return _mm256_sub_pd(biased, _mm256_set1_pd(0x1p52 + 1023));
+    }
+    static VQR_KERNEL V inverse_power(V a)
+    {
+        const __m256i e = _mm256_castpd_si256(exponent(a));
+        return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_set1_epi64x(0x7fe0000000000000), e));
+    }
+    // Three doubles from base + 3 i for each lane, i = (bits >> shift) & mask.
+    static constexpr bool gathers = true;
+    template <int shift, unsigned mask>
+    static VQR_KERNEL void gather3(const double *base, V a, V &c0, V &c1, V &c2)
+    {
+        const __m256i i =
+            _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(a), shift), _mm256_set1_epi64x(mask));
+        const __m256i j = _mm256_add_epi64(i, _mm256_slli_epi64(i, 1));
+        c0 = _mm256_i64gather_pd(base, j, 8);
+        c1 = _mm256_i64gather_pd(base + 1, j, 8);
+        c2 = _mm256_i64gather_pd(base + 2, j, 8);
+    }
 };
 
 } // namespace vqr::simd

@@ -91,6 +91,26 @@ struct Avx512 {
         const __m512i i = _mm512_castpd_si512(a);
         return _mm512_castsi512_pd(_mm512_mask_add_epi64(i, m, i, _mm512_set1_epi64(1)));
     }
+
+    // For normal a of exponent e: e, and 2^-e (|e| < 1023), both exact.
+    static VQR_KERNEL V exponent_value(V a) { return _mm512_getexp_round_pd(a, _MM_FROUND_NO_EXC); }
+    static VQR_KERNEL V inverse_power(V a)
+    {
+        const __m512i e = _mm512_and_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(0x7ff0000000000000));
+        return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_set1_epi64(0x7fe0000000000000), e));
+    }
+    // Three doubles from base + 3 i for each lane, i = (bits >> shift) & mask.
+    static constexpr bool gathers = true;
+    template <int shift, unsigned mask>
+    static VQR_KERNEL void gather3(const double *base, V a, V &c0, V &c1, V &c2)
+    {
+        const __m512i i =
+            _mm512_and_epi64(_mm512_srli_epi64(_mm512_castpd_si512(a), shift), _mm512_set1_epi64(mask));
+        const __m512i j = _mm512_add_epi64(i, _mm512_slli_epi64(i, 1));
+        c0 = _mm512_i64gather_pd(j, base, 8);
+        c1 = _mm512_i64gather_pd(j, base + 1, 8);
+        c2 = _mm512_i64gather_pd(j, base + 2, 8);
+    }
 };
 
 } // namespace vqr::simd

@@ -83,6 +83,18 @@ struct Neon {
     {
         return vreinterpretq_f64_u64(vsubq_u64(vreinterpretq_u64_f64(a), m));
     }
+
+    // For normal a of exponent e: e, and 2^-e (|e| < 1023), both exact.
+    static VQR_KERNEL V exponent_value(V a)
+    {
+        const int64x2_t f = vreinterpretq_s64_u64(vshrq_n_u64(vreinterpretq_u64_f64(a), 52));
+        return vcvtq_f64_s64(vsubq_s64(f, vdupq_n_s64(1023)));
+    }
+    static VQR_KERNEL V inverse_power(V a)
+    {
+        return vreinterpretq_f64_u64(
+            vsubq_u64(vdupq_n_u64(0x7fe0000000000000), vreinterpretq_u64_f64(exponent(a))));
+    }
 };
 
 } // namespace vqr::simd

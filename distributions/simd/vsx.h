@@ -97,6 +97,19 @@ struct Vsx {
     {
         return reinterpret_cast<V>(vec_sub(reinterpret_cast<U>(a), reinterpret_cast<U>(m)));
     }
+
+    // For normal a of exponent e: e, and 2^-e (|e| < 1023), both exact.
+    static VQR_KERNEL V exponent_value(V a)
+    {
+        const U f = vec_sr(reinterpret_cast<U>(a), vec_splats(52ull));
+        const V biased = reinterpret_cast<V>(vec_or(f, vec_splats(0x4330000000000000ull)));
+        return vec_sub(biased, vec_splats(0x1p52 + 1023));
+    }
+    static VQR_KERNEL V inverse_power(V a)
+    {
+        return reinterpret_cast<V>(
+            vec_sub(vec_splats(0x7fe0000000000000ull), reinterpret_cast<U>(exponent(a))));
+    }
 };
 
 } // namespace vqr::simd

@@ -1,0 +1,176 @@
+/* SPDX-License-Identifier: MIT */
+// The logarithm of log.h in vectors: log(q) for a quotient q in (0, 2)
+// known as a double-double ph + pl, each lane as log_approximation takes
+// it (the same table, the same steps, fused where the scalar form rounds
+// twice), then rounded in the caller's mode where the bracket decides.
+// Every operation rounds to nearest (the _rn helpers); lanes it cannot
+// decide are marked for the scalar function.
+//
+// Lanes within 2^-9 of 1 (near) take log1p(z) for a z = q - 1 the caller
+// gives without cancellation (near_one_lanes, from the complement C of the
+// numerator); the others E log(2) + t_i + log1p(m r_i - 1) from ph and pl.
+// Where ph + pl is N rh for an N / D with rh ~ 1 / D, log(N / D) =
+// log(ph + pl) + c with c = -log(rh D), a constant of the call (the
+// caller passes c, added to t_lo in the table lanes only).
+//
+// The bound of log.h holds: beside its terms, ph + pl within 2^-104.9 of
+// N rh (ph = RN(nh rh), pl = RN(nl rh + (nh rh - ph)), |pl| <= 2^-52 ph),
+// against the 2^-100 allowed there; c within 2^-100.5 (below), so 2^-91.5
+// |log q| in the table lanes, |log q| >= 2^-9.01; t_lo + c rounded once,
+// 2^-104; all of them within the 2^-70.7 |hi| left between log.h's terms
+// (2^-69.74) and log_bracket.
+#ifndef VQR_DISTRIBUTIONS_LOG_VECTOR_H
+#define VQR_DISTRIBUTIONS_LOG_VECTOR_H
+
+#include "kernels/log.h"
+#include "simd/simd.h"
+
+namespace vqr {
+
+template <class H> struct VectorSum {
+    typename H::V hi, lo;
+};
+
+template <class H> VQR_KERNEL typename H::V negated(typename H::V v) noexcept
+{
+    return H::flip(v, H::splat(-0.0));
+}
+
+template <class H> VQR_KERNEL VectorSum<H> two_sum_rn(typename H::V a, typename H::V b) noexcept
+{
+    const typename H::V s = H::add_rn(a, b), bb = H::sub_rn(s, a);
+    return {s, H::add_rn(H::sub_rn(a, H::sub_rn(s, bb)), H::sub_rn(b, bb))};
+}
+
+// |a| >= |b|, or a == 0.
+template <class H> VQR_KERNEL VectorSum<H> fast_two_sum_rn(typename H::V a, typename H::V b) noexcept
+{
+    const typename H::V s = H::add_rn(a, b);
+    return {s, H::sub_rn(b, H::sub_rn(s, a))};
+}
+
+// The table's cells for each lane of q (the top eight bits of its
+// fraction), by gathers where the helper has them, else lane by lane.
+template <class H> constexpr auto gathers(int) noexcept -> decltype(H::gathers)
+{
+    return H::gathers;
+}
+template <class H> constexpr bool gathers(long) noexcept
+{
+    return false;
+}
+
+template <class H>
+VQR_KERNEL void log_cells(typename H::V q, typename H::V &r, typename H::V &t_hi,
+                          typename H::V &t_lo) noexcept
+{
+    static_assert(sizeof(LogEntry) == 3 * sizeof(double), "cells of three doubles");
+    const double *base = &log_table[0].r;
+    if constexpr (gathers<H>(0)) {
+        H::template gather3<44, 255>(base, q, r, t_hi, t_lo);
+    } else {
+        double in[H::width], c0[H::width], c1[H::width], c2[H::width];
+        H::store(in, q);
+        for (size_t j = 0; j < H::width; ++j) {
+            const LogEntry &e = log_table[bits_of(in[j]) >> 44 & 255];
+            c0[j] = e.r;
+            c1[j] = e.t_hi;
+            c2[j] = e.t_lo;
+        }
+        r = H::load(c0);
+        t_hi = H::load(c1);
+        t_lo = H::load(c2);
+    }
+}
+
+// The lanes within 2^-9 of 1, as log_approximation's test on q1 has them.
+template <class H> VQR_KERNEL typename H::M near_one(typename H::V ph) noexcept
+{
+    return H::and_(H::le(H::splat(1 - 0x1p-9), ph), H::lt(ph, H::splat(1 + 0x1p-9)));
+}
+
+// z = -(ch + cl) / D for D = dh + dl, rh = RN(1 / dh): near_one of log.h.
+template <class H>
+VQR_KERNEL VectorSum<H> near_one_lanes(VectorSum<H> c, typename H::V dh, typename H::V dl,
+                                       typename H::V rh) noexcept
+{
+    using V = typename H::V;
+    const V z1 = H::mul_rn(c.hi, rh);
+    const V z2 = H::mul_rn(H::add_rn(H::fnma_rn(z1, dh, c.hi), H::fnma_rn(z1, dl, c.lo)), rh);
+    const VectorSum<H> z = fast_two_sum_rn<H>(z1, z2);
+    return {negated<H>(z.hi), negated<H>(z.lo)};
+}
+
+// log(ph + pl) + c, or log1p(near_z) in the lanes near (near_one), as
+// hi + lo within log_bracket |hi|; ph normal from 2^-960 up.
+template <class H>
+VQR_KERNEL VectorSum<H> log_lanes(typename H::V ph, typename H::V pl, typename H::V c, typename H::M near,
+                                  VectorSum<H> near_z) noexcept
+{
+    using V = typename H::V;
+    using M = typename H::M;
+    const V one = H::splat(1), half = H::splat(0.5);
+    // ph = 2^e m, m in [1, 2), or [1/2, 1) from log_halved on.
+    V e = H::exponent_value(ph), s = H::inverse_power(ph);
+    V m = H::mul_rn(ph, s);
+    V r, t_hi, t_lo;
+    log_cells<H>(ph, r, t_hi, t_lo);
+    const M halved = H::le(H::splat(1 + log_halved / 256.0), m);
+    m = H::select(halved, H::mul_rn(m, half), m);
+    s = H::select(halved, H::mul_rn(s, half), s);
+    e = H::select(halved, H::add_rn(e, one), e);
+    // z = m r - 1 + pl 2^-e r: m r - 1 exact by a two-product and
+    // Sterbenz's lemma.
+    const V mr = H::mul_rn(m, r), mr_lo = negated<H>(H::fnma_rn(m, r, mr));
+    VectorSum<H> z = two_sum_rn<H>(H::sub_rn(mr, one), H::fma_rn(H::mul_rn(pl, s), r, mr_lo));
+    t_lo = H::add_rn(t_lo, c);
+    if (__builtin_expect(H::any(near), 0)) {
+        const V zero = H::splat(0);
+        z = {H::select(near, near_z.hi, z.hi), H::select(near, near_z.lo, z.lo)};
+        e = H::select(near, zero, e);
+        t_hi = H::select(near, zero, t_hi);
+        t_lo = H::select(near, zero, t_lo);
+    }
+    // log1p_near_zero's steps.
+    const V zh = z.hi, zl = z.lo;
+    const V sq = H::mul_rn(zh, zh), sq_lo0 = negated<H>(H::fnma_rn(zh, zh, sq));
+    const V sq_lo = H::add_rn(sq_lo0, H::mul_rn(H::add_rn(zh, zh), zl));
+    const V high = H::fma_rn(sq, H::fma_rn(H::splat(-0x1p-3), zh, H::splat(0x1.2492492492492p-3)),
+                             H::fma_rn(H::splat(-0x1.5555555555555p-3), zh, H::splat(0x1.999999999999ap-3)));
+    const V p = H::fma_rn(sq, high, H::fma_rn(H::splat(-0x1p-2), zh, H::splat(0x1.5555555555555p-2)));
+    const V tail = H::mul_rn(sq, H::fma_rn(zh, p, zl));
+    const VectorSum<H> a = fast_two_sum_rn<H>(zh, H::mul_rn(H::splat(-0.5), sq));
+    const V a_lo = H::add_rn(a.lo, H::sub_rn(zl, H::mul_rn(half, sq_lo)));
+    // E log(2) + t_i, E ln2_hi + t_hi exact.
+    const VectorSum<H> b = fast_two_sum_rn<H>(H::mul_rn(e, H::splat(ln2_hi)), t_hi);
+    const VectorSum<H> h = fast_two_sum_rn<H>(b.hi, a.hi);
+    const V low = H::add_rn(H::add_rn(h.lo, b.lo), H::add_rn(H::fma_rn(e, H::splat(ln2_lo), t_lo), a_lo));
+    return {h.hi, H::add_rn(low, tail)};
+}
+
+// hi + lo rounded in the mode, where the bracket decides (log_rounded),
+// for negative hi; decided marks those lanes.
+template <class H>
+VQR_KERNEL typename H::V log_rounded_lanes(VectorSum<H> x, Mode mode, typename H::M &decided) noexcept
+{
+    using V = typename H::V;
+    const V bracket = H::splat(log_bracket);
+    if (mode == Mode::nearest) {
+        const V err = H::mul_rn(H::magnitude(x.hi), bracket);
+        const V low = H::add_rn(x.hi, H::sub_rn(x.lo, err)), high = H::add_rn(x.hi, H::add_rn(x.lo, err));
+        decided = H::eq(low, high);
+        return low;
+    }
+    const VectorSum<H> s = fast_two_sum_rn<H>(x.hi, x.lo);
+    decided = H::lt(H::mul_rn(H::magnitude(s.hi), bracket), H::magnitude(s.lo));
+    // Negative: upward and toward zero step toward zero where the exact
+    // value lies above s.hi, downward away from it where below.
+    const V zero = H::splat(0);
+    if (mode == Mode::downward)
+        return H::step_up(s.hi, H::lt(s.lo, zero));
+    return H::step_down(s.hi, H::lt(zero, s.lo));
+}
+
+} // namespace vqr
+
+#endif
