@@ -25,6 +25,7 @@
 #include "exact/exact_quotient.h"
 #include "exact/log_exact.h"
 #include "exact/moments_exact.h"
+#include "kernels/log_cells.h"
 #include "kernels/log_table.h"
 #include "kernels/rare_paths.h"
 

@@ -23,6 +23,7 @@
 #define VQR_DISTRIBUTIONS_LOG_VECTOR_H
 
 #include "kernels/log.h"
+#include "kernels/log_cells.h"
 #include "simd/simd.h"
 
 namespace vqr {
@@ -49,8 +50,8 @@ template <class H> VQR_KERNEL VectorSum<H> fast_two_sum_rn(typename H::V a, type
     return {s, H::sub_rn(b, H::sub_rn(s, a))};
 }
 
-// The table's cells for each lane of q (the top eight bits of its
-// fraction), by gathers where the helper has them, else lane by lane.
+// The cells (log_cells.h) of the encodings t, by gathers where the helper
+// has them, else lane by lane.
 template <class H> constexpr auto gathers(int) noexcept -> decltype(H::gathers)
 {
     return H::gathers;
@@ -61,25 +62,21 @@ template <class H> constexpr bool gathers(long) noexcept
 }
 
 template <class H>
-VQR_KERNEL void log_cells(typename H::V q, typename H::V &r, typename H::V &t_hi,
-                          typename H::V &t_lo) noexcept
+VQR_KERNEL void log_cells_of(typename H::V t, typename H::V &t_hi_r, typename H::V &t_lo) noexcept
 {
-    static_assert(sizeof(LogEntry) == 3 * sizeof(double), "cells of three doubles");
-    const double *base = &log_table[0].r;
+    static_assert(sizeof(LogCell) == 2 * sizeof(double), "cells of two doubles");
     if constexpr (gathers<H>(0)) {
-        H::template gather3<44, 255>(base, q, r, t_hi, t_lo);
+        H::template gather2<log_cells_shift, log_cells_mask>(&log_cells[0].t_hi_r, t, t_hi_r, t_lo);
     } else {
-        double in[H::width], c0[H::width], c1[H::width], c2[H::width];
-        H::store(in, q);
+        double in[H::width], c0[H::width], c1[H::width];
+        H::store(in, t);
         for (size_t j = 0; j < H::width; ++j) {
-            const LogEntry &e = log_table[bits_of(in[j]) >> 44 & 255];
-            c0[j] = e.r;
-            c1[j] = e.t_hi;
-            c2[j] = e.t_lo;
+            const LogCell &c = log_cells[bits_of(in[j]) >> log_cells_shift & log_cells_mask];
+            c0[j] = c.t_hi_r;
+            c1[j] = c.t_lo;
         }
-        r = H::load(c0);
-        t_hi = H::load(c1);
-        t_lo = H::load(c2);
+        t_hi_r = H::load(c0);
+        t_lo = H::load(c1);
     }
 }
 
@@ -108,21 +105,17 @@ VQR_KERNEL VectorSum<H> log_lanes(typename H::V ph, typename H::V pl, typename H
                                   VectorSum<H> near_z) noexcept
 {
     using V = typename H::V;
-    using M = typename H::M;
-    const V one = H::splat(1), half = H::splat(0.5);
-    // ph = 2^e m, m in [1, 2), or [1/2, 1) from log_halved on.
-    V e = H::exponent_value(ph), s = H::inverse_power(ph);
-    V m = H::mul_rn(ph, s);
-    V r, t_hi, t_lo;
-    log_cells<H>(ph, r, t_hi, t_lo);
-    const M halved = H::le(H::splat(1 + log_halved / 256.0), m);
-    m = H::select(halved, H::mul_rn(m, half), m);
-    s = H::select(halved, H::mul_rn(s, half), s);
-    e = H::select(halved, H::add_rn(e, one), e);
-    // z = m r - 1 + pl 2^-e r: m r - 1 exact by a two-product and
-    // Sterbenz's lemma.
-    const V mr = H::mul_rn(m, r), mr_lo = negated<H>(H::fnma_rn(m, r, mr));
-    VectorSum<H> z = two_sum_rn<H>(H::sub_rn(mr, one), H::fma_rn(H::mul_rn(pl, s), r, mr_lo));
+    const V half = H::splat(0.5);
+    // ph = 2^e m, m in [c0, 2 c0); its cell's r and -log(r) = t_hi + t_lo.
+    V t, e, s;
+    const V m = H::template reduce<log_cells_offset>(ph, t, e, s);
+    V t_hi, t_lo;
+    log_cells_of<H>(t, t_hi, t_lo);
+    const V r = H::unpack(t_hi, 0x7ff, 42, bits_of(0.5));
+    t_hi = H::and_bits(t_hi, ~uint64_t(0xfff));
+    // z = m r - 1 + pl 2^-e r, the first term exact (log_cells.h), the
+    // second within 2^-105.
+    VectorSum<H> z = two_sum_rn<H>(H::fma_rn(m, r, H::splat(-1)), H::mul_rn(H::mul_rn(pl, s), r));
     t_lo = H::add_rn(t_lo, c);
     if (__builtin_expect(H::any(near), 0)) {
         const V zero = H::splat(0);
@@ -141,10 +134,10 @@ VQR_KERNEL VectorSum<H> log_lanes(typename H::V ph, typename H::V pl, typename H
     const V tail = H::mul_rn(sq, H::fma_rn(zh, p, zl));
     const VectorSum<H> a = fast_two_sum_rn<H>(zh, H::mul_rn(H::splat(-0.5), sq));
     const V a_lo = H::add_rn(a.lo, H::sub_rn(zl, H::mul_rn(half, sq_lo)));
-    // E log(2) + t_i, E ln2_hi + t_hi exact.
-    const VectorSum<H> b = fast_two_sum_rn<H>(H::mul_rn(e, H::splat(ln2_hi)), t_hi);
-    const VectorSum<H> h = fast_two_sum_rn<H>(b.hi, a.hi);
-    const V low = H::add_rn(H::add_rn(h.lo, b.lo), H::add_rn(H::fma_rn(e, H::splat(ln2_lo), t_lo), a_lo));
+    // E log(2) + t_i: E ln2_hi + t_hi exact, and beyond every |z| of the
+    // cell where it is not 0 (log_cells.h).
+    const VectorSum<H> h = fast_two_sum_rn<H>(H::fma_rn(e, H::splat(ln2_hi), t_hi), a.hi);
+    const V low = H::add_rn(h.lo, H::add_rn(H::fma_rn(e, H::splat(ln2_lo), t_lo), a_lo));
     return {h.hi, H::add_rn(low, tail)};
 }
 
