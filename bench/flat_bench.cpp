@@ -376,6 +376,10 @@ void moment_calls(benchmark::State &state, double (*f)(double, double) noexcept)
 {
     return std::fabs(b - a) / std::sqrt(12.0);
 }
+[[gnu::noinline]] double naive_entropy(double a, double b) noexcept
+{
+    return std::log(std::fabs(b - a));
+}
 void naive_inline_mean(benchmark::State &state)
 {
     over_bounds(state, [](double a, double b) { return (a + b) / 2; });
@@ -450,6 +454,7 @@ VQR_STATISTICS(STATISTIC)
 BENCHMARK_CAPTURE(moment_calls, naive_mean, naive_mean)->SIZES;
 BENCHMARK_CAPTURE(moment_calls, naive_variance, naive_variance)->SIZES;
 BENCHMARK_CAPTURE(moment_calls, naive_sd, naive_sd)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, naive_entropy, naive_entropy)->SIZES;
 BENCHMARK(naive_inline_mean)->SIZES;
 BENCHMARK(naive_inline_variance)->SIZES;
 BENCHMARK(naive_inline_sd)->SIZES;
