@@ -68,7 +68,7 @@ template <class H> struct LogCdfVector {
         inside = H::and_(H::lt(low, x), H::lt(x, high));
         const VectorSum<H> n = two_sum_rn<H>(x, minus_lo);
         const V ph = H::mul_rn(n.hi, rh);
-        const V pl = negated<H>(H::fnma_rn(n.lo, rh, H::fnma_rn(n.hi, rh, ph)));
+        const V pl = H::fma_rn(n.lo, rh, H::fms_rn(n.hi, rh, ph));
         const M near = H::and_(inside, near_one<H>(ph));
         VectorSum<H> z = {ph, ph};
         M tiny = H::andnot(inside, H::le(H::splat(0x1p-960), ph));

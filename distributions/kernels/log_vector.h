@@ -113,27 +113,30 @@ VQR_KERNEL VectorSum<H> log_lanes(typename H::V ph, typename H::V pl, typename H
     log_cells_of<H>(t, t_hi, t_lo);
     const V r = H::unpack(t_hi, 0x7ff, 42, bits_of(0.5));
     t_hi = H::and_bits(t_hi, ~uint64_t(0xfff));
-    // z = m r - 1 + pl 2^-e r, the first term exact (log_cells.h), the
-    // second within 2^-105.
-    VectorSum<H> z = two_sum_rn<H>(H::fma_rn(m, r, H::splat(-1)), H::mul_rn(H::mul_rn(pl, s), r));
+    // z = zh + zl = m r - 1 + pl 2^-e r: zh exact (log_cells.h), zl within
+    // 2^-105 and below 2^-52, not normalized against zh.
+    V zh = H::fma_rn(m, r, H::splat(-1)), zl = H::mul_rn(H::mul_rn(pl, s), r);
     t_lo = H::add_rn(t_lo, c);
     if (__builtin_expect(H::any(near), 0)) {
         const V zero = H::splat(0);
-        z = {H::select(near, near_z.hi, z.hi), H::select(near, near_z.lo, z.lo)};
+        zh = H::select(near, near_z.hi, zh);
+        zl = H::select(near, near_z.lo, zl);
         e = H::select(near, zero, e);
         t_hi = H::select(near, zero, t_hi);
         t_lo = H::select(near, zero, t_lo);
     }
-    // log1p_near_zero's steps.
-    const V zh = z.hi, zl = z.lo;
-    const V sq = H::mul_rn(zh, zh), sq_lo0 = negated<H>(H::fnma_rn(zh, zh, sq));
-    const V sq_lo = H::add_rn(sq_lo0, H::mul_rn(H::add_rn(zh, zh), zl));
+    // log1p(zh + zl) = zh - zh^2 / 2 + zh^3 P(zh) + zl (1 - zh + zh^2) +
+    // O(zl^2): log1p_near_zero's steps, its low part zl - sq_lo / 2 - zh zl
+    // in two fused steps. Where zl is not below 2^-53 |zh| (zh tiny in a
+    // cell), each of them and the tail's steps err by at most 2^-104
+    // absolute, against |log q| >= 2^-9.01 in the table lanes.
+    const V sq = H::mul_rn(zh, zh), sq_lo = H::fms_rn(zh, zh, sq);
     const V high = H::fma_rn(sq, H::fma_rn(H::splat(-0x1p-3), zh, H::splat(0x1.2492492492492p-3)),
                              H::fma_rn(H::splat(-0x1.5555555555555p-3), zh, H::splat(0x1.999999999999ap-3)));
     const V p = H::fma_rn(sq, high, H::fma_rn(H::splat(-0x1p-2), zh, H::splat(0x1.5555555555555p-2)));
     const V tail = H::mul_rn(sq, H::fma_rn(zh, p, zl));
     const VectorSum<H> a = fast_two_sum_rn<H>(zh, H::mul_rn(H::splat(-0.5), sq));
-    const V a_lo = H::add_rn(a.lo, H::sub_rn(zl, H::mul_rn(half, sq_lo)));
+    const V a_lo = H::add_rn(a.lo, H::fnma_rn(zh, zl, H::fnma_rn(half, sq_lo, zl)));
     // E log(2) + t_i: E ln2_hi + t_hi exact, and beyond every |z| of the
     // cell where it is not 0 (log_cells.h).
     const VectorSum<H> h = fast_two_sum_rn<H>(H::fma_rn(e, H::splat(ln2_hi), t_hi), a.hi);

@@ -91,6 +91,8 @@ struct Avx2 {
     {
         return _mm256_castsi256_pd(_mm256_and_si256(u(a), u(b)));
     }
+    // a b - c, rounded once to nearest.
+    static VQR_KERNEL V fms_rn(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
     static VQR_KERNEL V unpack(V a, uint64_t mask, int shift, uint64_t base)
     {
         return _mm256_castsi256_pd(

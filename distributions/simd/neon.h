@@ -89,6 +89,8 @@ struct Neon {
     static VQR_KERNEL uint64x2_t u(uint64_t a) { return vdupq_n_u64(a); }
     static VQR_KERNEL V f(uint64x2_t a) { return vreinterpretq_f64_u64(a); }
     static VQR_KERNEL V and_bits(V a, uint64_t b) { return f(vandq_u64(u(a), u(b))); }
+    // a b - c, rounded once to nearest.
+    static VQR_KERNEL V fms_rn(V a, V b, V c) { return vnegq_f64(vfmsq_f64(c, a, b)); }
     static VQR_KERNEL V unpack(V a, uint64_t mask, int shift, uint64_t base)
     {
         return f(vaddq_u64(vshlq_u64(vandq_u64(u(a), u(mask)), vdupq_n_s64(shift)), u(base)));
