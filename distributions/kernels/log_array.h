@@ -32,6 +32,7 @@ template <class H> struct LogCdfVector {
     using M = typename H::M;
     V sign, lo, hi, minus_lo, low, high, at_low, at_high, dh, dl, rh, c;
     double pad;
+    bool tiny;
 
     VQR_KERNEL bool setup(double a, double b, bool lower) noexcept
     {
@@ -59,6 +60,9 @@ template <class H> struct LogCdfVector {
         c = H::splat(delta * (0.5 * delta) - delta);
         // The end whose value is +0: no flag.
         pad = lower ? b : a;
+        // Unless lo' is 0 or tiny against D, |N| >= ulp(lo') / 2 >= 2^-53
+        // |lo'| keeps ph above 2^-960, and the lanes need not look.
+        tiny = !(magnitude(l) >= 0x1p-900 * magnitude(d.hi));
         return true;
     }
 
@@ -71,7 +75,11 @@ template <class H> struct LogCdfVector {
         const V pl = H::fma_rn(n.lo, rh, H::fms_rn(n.hi, rh, ph));
         const M near = H::and_(inside, near_one<H>(ph));
         VectorSum<H> z = {ph, ph};
-        M tiny = H::andnot(inside, H::le(H::splat(0x1p-960), ph));
+        M tiny = H::none();
+        if (__builtin_expect(this->tiny, 0)) {
+            __asm__ volatile("");
+            tiny = H::andnot(inside, H::le(H::splat(0x1p-960), ph));
+        }
         if (__builtin_expect(H::any(near), 0)) {
             const VectorSum<H> cc = two_sum_rn<H>(hi, negated<H>(x));
             z = near_one_lanes<H>(cc, dh, dl, rh);
