@@ -1,24 +1,31 @@
 /* SPDX-License-Identifier: MIT */
 // The logarithm of log.h in vectors: log(q) for a quotient q in (0, 2)
-// known as a double-double ph + pl, each lane as log_approximation takes
-// it (the same table, the same steps, fused where the scalar form rounds
-// twice), then rounded in the caller's mode where the bracket decides.
-// Every operation rounds to nearest (the _rn helpers); lanes it cannot
-// decide are marked for the scalar function.
+// known as a double-double ph + pl, as hi + lo within log_bracket |hi|,
+// then rounded in the caller's mode where the bracket decides. Every
+// operation rounds to nearest (the _rn helpers); lanes it cannot decide
+// are marked for the scalar function. A kernel of its own, for any caller
+// that has its quotient so.
 //
 // Lanes within 2^-9 of 1 (near) take log1p(z) for a z = q - 1 the caller
 // gives without cancellation (near_one_lanes, from the complement C of the
-// numerator); the others E log(2) + t_i + log1p(m r_i - 1) from ph and pl.
-// Where ph + pl is N rh for an N / D with rh ~ 1 / D, log(N / D) =
-// log(ph + pl) + c with c = -log(rh D), a constant of the call (the
-// caller passes c, added to t_lo in the table lanes only).
+// numerator), as log.h does. The others: ph = 2^E m, m in [c0, 2 c0), its
+// cell (log_cells.h) gives r and -log(r) = t_hi + t_lo, and
 //
-// The bound of log.h holds: beside its terms, ph + pl within 2^-104.9 of
-// N rh (ph = RN(nh rh), pl = RN(nl rh + (nh rh - ph)), |pl| <= 2^-52 ph),
-// against the 2^-100 allowed there; c within 2^-100.5 (below), so 2^-91.5
-// |log q| in the table lanes, |log q| >= 2^-9.01; t_lo + c rounded once,
-// 2^-104; all of them within the 2^-70.7 |hi| left between log.h's terms
-// (2^-69.74) and log_bracket.
+//   log q = E log(2) + t_hi + t_lo + log1p(z),  z = m r - 1 + pl 2^-E r,
+//
+// m r - 1 exact by one fused multiply-add, E ln2_hi + t_hi exact, and
+// log1p by log.h's polynomial and steps. Where ph + pl is N rh for an
+// N / D with rh ~ 1 / D, log(N / D) = log(ph + pl) + c with c = -log(rh D),
+// a constant of the call (the caller passes c, added to t_lo in the table
+// lanes only).
+//
+// The bound, relative to |log q|: in the near lanes log.h's, the same
+// steps; in the table lanes, where |log q| >= 2^-9, Gappa's bound on the
+// roundings of the sum, 2^-81 absolute (tests/proofs/log_vector.py), so
+// 2^-72; the series' truncation and c3 (log.h) below 2^-73 of |z| <=
+// 0.001378; the quotient within 2^-104.87 of N rh (Gappa again), c within
+// 2^-100.5, t_lo within 2^-97, ln2 within 2^-102 |E|: together below
+// 2^-71, inside log_bracket's 2^-69.
 #ifndef VQR_DISTRIBUTIONS_LOG_VECTOR_H
 #define VQR_DISTRIBUTIONS_LOG_VECTOR_H
 
