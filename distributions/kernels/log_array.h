@@ -15,9 +15,8 @@
 // function: otherwise each remainder that the fused multiply-adds take
 // (ph - nh rh, C - z1 dh) is a multiple of at least 2^-105 ph, or 2^-105
 // |C|, and so exact, and what underflows elsewhere is below 2^-1074
-// against 2^-960. Between the bounds the
-// value is inexact; at and beyond them an exact -inf (divide-by-zero) or
-// +0.
+// against 2^-960. Between the bounds the value is inexact; at and beyond
+// them an exact -inf (divide-by-zero) or +0.
 #ifndef VQR_DISTRIBUTIONS_LOG_ARRAY_H
 #define VQR_DISTRIBUTIONS_LOG_ARRAY_H
 
@@ -32,7 +31,7 @@ template <class H> struct LogCdfVector {
     using M = typename H::M;
     V sign, lo, hi, minus_lo, low, high, at_low, at_high, dh, dl, rh, c;
     double pad;
-    bool tiny;
+    bool near_zero;
 
     VQR_KERNEL bool setup(double a, double b, bool lower) noexcept
     {
@@ -62,7 +61,7 @@ template <class H> struct LogCdfVector {
         pad = lower ? b : a;
         // Unless lo' is 0 or tiny against D, |N| >= ulp(lo') / 2 >= 2^-53
         // |lo'| keeps ph above 2^-960, and the lanes need not look.
-        tiny = !(magnitude(l) >= 0x1p-900 * magnitude(d.hi));
+        near_zero = !(magnitude(l) >= 0x1p-900 * magnitude(d.hi));
         return true;
     }
 
@@ -74,9 +73,9 @@ template <class H> struct LogCdfVector {
         const V ph = H::mul_rn(n.hi, rh);
         const V pl = H::fma_rn(n.lo, rh, H::fms_rn(n.hi, rh, ph));
         const M near = H::and_(inside, near_one<H>(ph));
-        VectorSum<H> z = {ph, ph};
+        VectorSum<H> z = {ph, ph}; // read in the near lanes only
         M tiny = H::none();
-        if (__builtin_expect(this->tiny, 0)) {
+        if (__builtin_expect(near_zero, 0)) {
             __asm__ volatile("");
             tiny = H::andnot(inside, H::le(H::splat(0x1p-960), ph));
         }
@@ -94,17 +93,23 @@ template <class H> struct LogCdfVector {
     }
 };
 
-// One block of the vector loop, from element i, m long: out of line and
-// not cloned, so that the two ways to call it (in a scope to nearest or
-// not) share one copy.
+// The lanes that were inexact, and those that were -inf.
 template <class H> struct LogCdfFlags {
     typename H::M inexact = H::none(), infinite = H::none();
 };
 
+// One block of the vector loop, from element i, m long: out of line, and
+// where the compiler would clone it for the mode, not cloned, so that the
+// two ways to call it (in a scope to nearest or not) share one copy.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VQR_ONE_COPY __attribute__((noinline, noclone))
+#else
+#define VQR_ONE_COPY VQR_OUT_OF_LINE
+#endif
+
 template <class H>
-__attribute__((noinline, noclone)) void log_cdf_block(const LogCdfVector<H> &k, const double *x, size_t i,
-                                                      size_t m, double *out, Mode mode, Redo &redo,
-                                                      LogCdfFlags<H> &f) noexcept
+VQR_ONE_COPY void log_cdf_block(const LogCdfVector<H> &k, const double *x, size_t i, size_t m, double *out,
+                                Mode mode, Redo &redo, LogCdfFlags<H> &f) noexcept
 {
     using V = typename H::V;
     using M = typename H::M;
@@ -123,7 +128,8 @@ __attribute__((noinline, noclone)) void log_cdf_block(const LogCdfVector<H> &k, 
 }
 
 // The elements the vectors leave, or all where the bounds are not for
-// them, by the scalar function, once for each kind of fma (rare_paths.h).
+// them, by the scalar function: the rare path of the build's kind of fma
+// (rare_paths.h).
 template <Fma fma>
 VQR_COLD int log_cdf_each(const double *x, const size_t *at, size_t n, double a, double b, double *out,
                           bool lower) noexcept

@@ -134,9 +134,8 @@ VQR_KERNEL VectorSum<H> log_lanes(typename H::V ph, typename H::V pl, typename H
     }
     // log1p(zh + zl) = zh - zh^2 / 2 + zh^3 P(zh) + zl (1 - zh + zh^2) +
     // O(zl^2): log1p_near_zero's steps, its low part zl - sq_lo / 2 - zh zl
-    // in two fused steps. Where zl is not below 2^-53 |zh| (zh tiny in a
-    // cell), each of them and the tail's steps err by at most 2^-104
-    // absolute, against |log q| >= 2^-9.01 in the table lanes.
+    // in two fused steps; in the table lanes zl need not be below 2^-53
+    // |zh|, and Gappa's bound (above) takes these steps as they are.
     const V sq = H::mul_rn(zh, zh), sq_lo = H::fms_rn(zh, zh, sq);
     const V high = H::fma_rn(sq, H::fma_rn(H::splat(-0x1p-3), zh, H::splat(0x1.2492492492492p-3)),
                              H::fma_rn(H::splat(-0x1.5555555555555p-3), zh, H::splat(0x1.999999999999ap-3)));
