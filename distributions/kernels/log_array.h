@@ -149,10 +149,10 @@ VQR_COLD int log_cdf_each(const double *x, const size_t *at, size_t n, double a,
 template <class H>
 VQR_KERNEL int log_cdf_loop(const double *x, size_t n, double a, double b, double *out, bool lower) noexcept
 {
-    constexpr Fma fma = H::fma_kind;
+    constexpr Fma kind = H::fma_kind;
     LogCdfVector<H> k;
     if (!k.setup(a, b, lower))
-        return log_cdf_each<fma>(x, nullptr, n, a, b, out, lower);
+        return log_cdf_each<kind>(x, nullptr, n, a, b, out, lower);
     const Mode mode = rounding_mode();
     LogCdfFlags<H> f;
     Redo redo;
@@ -168,7 +168,7 @@ VQR_KERNEL int log_cdf_loop(const double *x, size_t n, double a, double b, doubl
             fence();
         }
         if (redo.count != 0) {
-            flags |= log_cdf_each<fma>(redo.x, redo.at, redo.count, a, b, out, lower);
+            flags |= log_cdf_each<kind>(redo.x, redo.at, redo.count, a, b, out, lower);
             redo.count = 0;
         }
     }

@@ -156,15 +156,15 @@ template <class H>
 VQR_KERNEL typename H::V log_rounded_lanes(VectorSum<H> x, Mode mode, typename H::M &decided) noexcept
 {
     using V = typename H::V;
-    const V bracket = H::splat(log_bracket);
+    const V relative = H::splat(log_bracket);
     if (mode == Mode::nearest) {
-        const V err = H::mul_rn(H::magnitude(x.hi), bracket);
+        const V err = H::mul_rn(H::magnitude(x.hi), relative);
         const V low = H::add_rn(x.hi, H::sub_rn(x.lo, err)), high = H::add_rn(x.hi, H::add_rn(x.lo, err));
         decided = H::eq(low, high);
         return low;
     }
     const VectorSum<H> s = fast_two_sum_rn<H>(x.hi, x.lo);
-    decided = H::lt(H::mul_rn(H::magnitude(s.hi), bracket), H::magnitude(s.lo));
+    decided = H::lt(H::mul_rn(H::magnitude(s.hi), relative), H::magnitude(s.lo));
     // Negative: upward and toward zero step toward zero where the exact
     // value lies above s.hi, downward away from it where below.
     const V zero = H::splat(0);

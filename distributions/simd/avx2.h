@@ -93,10 +93,10 @@ struct Avx2 {
     }
     // a b - c, rounded once to nearest.
     static VQR_KERNEL V fms_rn(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
-    static VQR_KERNEL V unpack(V a, uint64_t mask, int shift, uint64_t base)
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
     {
-        return _mm256_castsi256_pd(
-            _mm256_add_epi64(_mm256_slli_epi64(_mm256_and_si256(u(a), u(mask)), shift), u(base)));
+        return _mm256_castsi256_pd(_mm256_add_epi64(
+            _mm256_slli_epi64(_mm256_and_si256(u(a), u(mask)), static_cast<int>(shift)), u(base)));
     }
     template <uint64_t offset> static VQR_KERNEL V reduce(V a, V &t, V &e, V &s)
     {

@@ -105,7 +105,7 @@ struct Avx512 {
     }
     // a b - c, rounded once to nearest.
     static VQR_KERNEL V fms_rn(V a, V b, V c) { return _mm512_fmsub_round_pd(a, b, c, rn); }
-    static VQR_KERNEL V unpack(V a, uint64_t mask, int shift, uint64_t base)
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
     {
         return _mm512_castsi512_pd(
             _mm512_add_epi64(_mm512_slli_epi64(_mm512_and_epi64(u(a), u(mask)), shift), u(base)));

@@ -91,9 +91,10 @@ struct Neon {
     static VQR_KERNEL V and_bits(V a, uint64_t b) { return f(vandq_u64(u(a), u(b))); }
     // a b - c, rounded once to nearest.
     static VQR_KERNEL V fms_rn(V a, V b, V c) { return vnegq_f64(vfmsq_f64(c, a, b)); }
-    static VQR_KERNEL V unpack(V a, uint64_t mask, int shift, uint64_t base)
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
     {
-        return f(vaddq_u64(vshlq_u64(vandq_u64(u(a), u(mask)), vdupq_n_s64(shift)), u(base)));
+        return f(vaddq_u64(vshlq_u64(vandq_u64(u(a), u(mask)), vdupq_n_s64(static_cast<int64_t>(shift))),
+                           u(base)));
     }
     template <uint64_t offset> static VQR_KERNEL V reduce(V a, V &t, V &e, V &s)
     {

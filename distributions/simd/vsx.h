@@ -105,7 +105,7 @@ struct Vsx {
     static VQR_KERNEL V and_bits(V a, uint64_t b) { return f(vec_and(u(a), u(b))); }
     // a b - c, rounded once to nearest.
     static VQR_KERNEL V fms_rn(V a, V b, V c) { return vec_msub(a, b, c); }
-    static VQR_KERNEL V unpack(V a, uint64_t mask, int shift, uint64_t base)
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
     {
         return f(vec_add(vec_sl(vec_and(u(a), u(mask)), u(static_cast<uint64_t>(shift))), u(base)));
     }
