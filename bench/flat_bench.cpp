@@ -376,6 +376,10 @@ void moment_calls(benchmark::State &state, double (*f)(double, double) noexcept)
 {
     return std::fabs(b - a) / std::sqrt(12.0);
 }
+[[gnu::noinline]] double naive_entropy(double a, double b) noexcept
+{
+    return std::log(std::fabs(b - a));
+}
 void naive_inline_mean(benchmark::State &state)
 {
     over_bounds(state, [](double a, double b) { return (a + b) / 2; });
@@ -450,6 +454,7 @@ VQR_STATISTICS(STATISTIC)
 BENCHMARK_CAPTURE(moment_calls, naive_mean, naive_mean)->SIZES;
 BENCHMARK_CAPTURE(moment_calls, naive_variance, naive_variance)->SIZES;
 BENCHMARK_CAPTURE(moment_calls, naive_sd, naive_sd)->SIZES;
+BENCHMARK_CAPTURE(moment_calls, naive_entropy, naive_entropy)->SIZES;
 BENCHMARK(naive_inline_mean)->SIZES;
 BENCHMARK(naive_inline_variance)->SIZES;
 BENCHMARK(naive_inline_sd)->SIZES;
@@ -490,8 +495,38 @@ void P_array_build_downward(benchmark::State &state, const char *build)
     in_mode<FE_DOWNWARD>(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
 }
 
+// log P's and log Q's array forms of each build, and log P's downward.
+void logP_array_build(benchmark::State &state, const char *build)
+{
+    vqr_array *const f = own_array(build, vqr_index_cdf_flat_logP);
+    if (!f)
+        return state.SkipWithError("no logP_array of its own, or not run here");
+    cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+}
+void logQ_array_build(benchmark::State &state, const char *build)
+{
+    vqr_array *const f = own_array(build, vqr_index_cdf_flat_logQ);
+    if (!f)
+        return state.SkipWithError("no logQ_array of its own, or not run here");
+    cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+}
+void logP_array_build_downward(benchmark::State &state, const char *build)
+{
+    vqr_array *const f = own_array(build, vqr_index_cdf_flat_logP);
+    if (!f)
+        return state.SkipWithError("no logP_array of its own, or not run here");
+    in_mode<FE_DOWNWARD>(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(logP_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(logP_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(logP_array_build, avx512, "avx512")->SIZES;
+BENCHMARK_CAPTURE(logQ_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(logQ_array_build, avx512, "avx512")->SIZES;
+BENCHMARK_CAPTURE(logP_array_build_downward, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(logP_array_build_downward, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(Pinv_array_build, baseline, "baseline")->SIZES;
 BENCHMARK_CAPTURE(Pinv_array_build, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(Pinv_array_build, avx2, "avx2")->SIZES;

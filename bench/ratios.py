@@ -43,9 +43,16 @@ SAMPLER = [
     ("sample scalar / affine map", "sample_scalar", "affine_map", 1 << 20, 3),
 ]
 
-# log P against the C library's log of the naive quotient.
+# The log space against the C library's log of the naive quotient (the
+# array forms as dispatched, and the AVX2 build's), and the entropy against
+# the log of the width through a call.
 LOG_PEERS = [
     ("log P scalar / C library's log", "logP_scalar", "log_P_naive", 2.5),
+    ("log P array / C library's log loop", "logP_array", "log_P_naive", 0.45),
+    ("log Q array / C library's log loop", "logQ_array", "log_P_naive", 0.45),
+    ("log P array, AVX2 build / C library's log loop", "logP_array_build/avx2", "log_P_naive", 0.75),
+    ("log Q array, AVX2 build / C library's log loop", "logQ_array_build/avx2", "log_P_naive", 0.75),
+    ("entropy / naive log |b - a|", "moment_calls/entropy", "moment_calls/naive_entropy", 2.5),
 ]
 
 

@@ -41,6 +41,8 @@ const auto P = vqr_cdf_flat_P;
 const auto Q = vqr_cdf_flat_Q;
 const auto pdf = vqr_pdf_flat;
 const auto logpdf = vqr_logpdf_flat;
+const auto logP = vqr_cdf_flat_logP;
+const auto logQ = vqr_cdf_flat_logQ;
 
 struct Case {
     const char *what;
@@ -278,6 +280,9 @@ TEST(FlatCdf, ArrayOnEveryPathMatchesScalar)
         {"a bound off the grid of the other", 0x1.8000000000001p-1, 1},
         {"the same, reversed", 1, 0x1.8000000000001p-1},
         {"a subnormal bound", 0x0.963fe378fc4bp-1022, 0x1.f183cp-41},
+        // log Q next to a: the complement below 2^-1022, its remainders
+        // not doubles.
+        {"a subnormal bound, a normal one", 0x0.74c354bb49317p-1022, 0x1.79999aa3fc939p-236},
         {"a width that is not a double", -3, 7.1},
         {"a tiny width", 1, 1 + 0x1p-40},
         {"a width below 2^-900", 0, 0x1p-1000},
@@ -300,9 +305,13 @@ TEST(FlatCdf, ArrayOnEveryPathMatchesScalar)
                 exact.push_back(v);
         }
         x.insert(x.end(), {0.0, -0.0, tiny, -tiny, 0x1p-1022, qnan, snan, inf, -inf, lo, hi});
+        // Next to each bound by a small part of the width (log P and log Q
+        // near 1, from the complement).
+        for (double part : {0x1p-30, 0x1p-200, 0x1p-790, 0x1.2e853bab10ebp-790})
+            x.insert(x.end(), {lo + (hi - lo) * part, hi - (hi - lo) * part});
         for (const std::vector<double> *in : {&x, &exact})
             for (std::size_t mode = 0; mode < 4; ++mode)
-                for (Function f : {P, Q, pdf}) {
+                for (Function f : {P, Q, pdf, logP, logQ}) {
                     SCOPED_TRACE(std::string(bd.what) + ", rounding " + modes[mode].name);
                     const RoundingMode rounding(modes[mode].round);
                     const std::size_t n = in->size();

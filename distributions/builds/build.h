@@ -25,6 +25,7 @@
 #include "exact/exact_quotient.h"
 #include "exact/log_exact.h"
 #include "exact/moments_exact.h"
+#include "kernels/log_cells.h"
 #include "kernels/log_table.h"
 #include "kernels/rare_paths.h"
 
@@ -37,6 +38,7 @@ namespace vqr {
 using namespace ::vqr;
 }
 #include "kernels/cdf_array.h"
+#include "kernels/log_array.h"
 #include "kernels/log_cdf.h"
 #include "kernels/moments.h"
 #include "kernels/quantile_array.h"
@@ -48,5 +50,15 @@ namespace kernels = vqr;
 #define VQR_NAMED(a, b, c) VQR_PASTE(a, b, c)
 #define VQR_ENTRY(name) VQR_NAMED(vqr_, VQR_BUILD, _##name)
 #define VQR_TABLE(form) VQR_NAMED(vqr_##form, _, VQR_BUILD)
+
+// The rare path of log P and log Q (rare_paths.h), where their scalar
+// forms' out-of-line paths are.
+#define VQR_LOG_CDF_ROUNDED                                                                                  \
+    extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(log_cdf_rounded)(double x, double a, double b,       \
+                                                                         bool lower) noexcept                \
+    {                                                                                                        \
+        return lower ? kernels::LogCdf<true>::elsewhere<kernels::baseline_fma>(x, a, b)                      \
+                     : kernels::LogCdf<false>::elsewhere<kernels::baseline_fma>(x, a, b);                    \
+    }
 
 #endif

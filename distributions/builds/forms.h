@@ -14,8 +14,16 @@
 #define VQR_FORM_cdf_flat_P vector
 #define VQR_FORM_cdf_flat_Q vector
 #define VQR_FORM_pdf_flat vector
+// log P and log Q in vectors where the build has the fused multiply-add
+// and a helper with the logarithm's steps (kernels/log_array.h).
+#if defined(__AVX512F__) || (defined(__AVX2__) && defined(__FMA__)) ||                                       \
+    (defined(__aarch64__) && defined(__ARM_NEON)) || (defined(__VSX__) && defined(__LITTLE_ENDIAN__))
+#define VQR_FORM_cdf_flat_logP vector
+#define VQR_FORM_cdf_flat_logQ vector
+#else
 #define VQR_FORM_cdf_flat_logP scalar
 #define VQR_FORM_cdf_flat_logQ scalar
+#endif
 #define VQR_FORM_logpdf_flat scalar
 
 // X(NAME, KERNEL) expanded as VQR_<what>_vector or VQR_<what>_scalar.

@@ -25,3 +25,10 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, doubl
 {
     return kernels::pdf<kernels::baseline_fma>(x, a, b);
 }
+
+// log P's and log Q's, for the lanes their vector loops leave
+// (log_array.h); where the build has scalar forms of its own, beside them
+// (scalar.cpp).
+#if !VQR_HAS_FMA_BUILD
+VQR_LOG_CDF_ROUNDED
+#endif

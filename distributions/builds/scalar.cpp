@@ -31,3 +31,6 @@ VQR_STATISTICS(VQR_STATISTIC)
 #define VQR_STATISTIC_SLOT(name, command, kernel, version, summary) VQR_ENTRY(name),
 extern "C" vqr_statistic *const VQR_TABLE(statistic)[vqr_statistic_count] = {
     VQR_STATISTICS(VQR_STATISTIC_SLOT)};
+
+// log P's and log Q's rare path (rare_paths.h), beside their scalar forms.
+VQR_LOG_CDF_ROUNDED

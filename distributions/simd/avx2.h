@@ -83,6 +83,38 @@ struct Avx2 {
     {
         return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(m)));
     }
+
+    // The logarithm's steps (log_vector.h): as Avx512's.
+    static VQR_KERNEL __m256i u(V a) { return _mm256_castpd_si256(a); }
+    static VQR_KERNEL __m256i u(uint64_t a) { return _mm256_set1_epi64x(static_cast<long long>(a)); }
+    static VQR_KERNEL V and_bits(V a, uint64_t b)
+    {
+        return _mm256_castsi256_pd(_mm256_and_si256(u(a), u(b)));
+    }
+    // a b - c, rounded once to nearest.
+    static VQR_KERNEL V fms_rn(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
+    {
+        return _mm256_castsi256_pd(_mm256_add_epi64(
+            _mm256_slli_epi64(_mm256_and_si256(u(a), u(mask)), static_cast<int>(shift)), u(base)));
+    }
+    template <uint64_t offset> static VQR_KERNEL V reduce(V a, V &t, V &e, V &s)
+    {
+        const __m256i d = _mm256_sub_epi64(u(a), u(offset));
+        const __m256i kb = _mm256_srli_epi64(_mm256_add_epi64(d, u(uint64_t(1) << 62)), 52);
+        const __m256i k = _mm256_slli_epi64(kb, 52);
+        t = _mm256_castsi256_pd(d);
+        e = sub_rn(_mm256_castsi256_pd(_mm256_or_si256(kb, u(0x4330000000000000))), splat(0x1p52 + 1024));
+        s = _mm256_castsi256_pd(_mm256_sub_epi64(u(0x7ff0000000000000), k));
+        return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_add_epi64(u(a), u(uint64_t(1) << 62)), k));
+    }
+    static constexpr bool gathers = true;
+    template <int shift, unsigned mask> static VQR_KERNEL void gather2(const double *base, V a, V &c0, V &c1)
+    {
+        const __m256i i = _mm256_and_si256(_mm256_srli_epi64(u(a), shift - 1), u(uint64_t(mask) << 1));
+        c0 = _mm256_i64gather_pd(base, i, 8);
+        c1 = _mm256_i64gather_pd(base + 1, i, 8);
+    }
 };
 
 } // namespace vqr::simd

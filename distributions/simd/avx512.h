@@ -91,6 +91,42 @@ struct Avx512 {
         const __m512i i = _mm512_castpd_si512(a);
         return _mm512_castsi512_pd(_mm512_mask_add_epi64(i, m, i, _mm512_set1_epi64(1)));
     }
+
+    // The logarithm's steps (log_vector.h). and_bits: a & b; unpack: the
+    // double of encoding ((a & mask) << shift) + base. reduce: for the
+    // encoding d = a - offset, k = floor(d / 2^52) (from -1024 up), m =
+    // a 2^-k (returned), t = d, e = k and s = 2^-k; gather2: base[2 i] and
+    // base[2 i + 1] for i = (a >> shift) & mask, lane by lane.
+    static VQR_KERNEL __m512i u(V a) { return _mm512_castpd_si512(a); }
+    static VQR_KERNEL __m512i u(uint64_t a) { return _mm512_set1_epi64(static_cast<long long>(a)); }
+    static VQR_KERNEL V and_bits(V a, uint64_t b)
+    {
+        return _mm512_castsi512_pd(_mm512_and_epi64(u(a), u(b)));
+    }
+    // a b - c, rounded once to nearest.
+    static VQR_KERNEL V fms_rn(V a, V b, V c) { return _mm512_fmsub_round_pd(a, b, c, rn); }
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
+    {
+        return _mm512_castsi512_pd(
+            _mm512_add_epi64(_mm512_slli_epi64(_mm512_and_epi64(u(a), u(mask)), shift), u(base)));
+    }
+    template <uint64_t offset> static VQR_KERNEL V reduce(V a, V &t, V &e, V &s)
+    {
+        const __m512i d = _mm512_sub_epi64(u(a), u(offset));
+        const __m512i kb = _mm512_srli_epi64(_mm512_add_epi64(d, u(uint64_t(1) << 62)), 52);
+        const __m512i k = _mm512_slli_epi64(kb, 52);
+        t = _mm512_castsi512_pd(d);
+        e = sub_rn(_mm512_castsi512_pd(_mm512_or_epi64(kb, u(0x4330000000000000))), splat(0x1p52 + 1024));
+        s = _mm512_castsi512_pd(_mm512_sub_epi64(u(0x7ff0000000000000), k));
+        return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_add_epi64(u(a), u(uint64_t(1) << 62)), k));
+    }
+    static constexpr bool gathers = true;
+    template <int shift, unsigned mask> static VQR_KERNEL void gather2(const double *base, V a, V &c0, V &c1)
+    {
+        const __m512i i = _mm512_and_epi64(_mm512_srli_epi64(u(a), shift - 1), u(uint64_t(mask) << 1));
+        c0 = _mm512_i64gather_pd(i, base, 8);
+        c1 = _mm512_i64gather_pd(i, base + 1, 8);
+    }
 };
 
 } // namespace vqr::simd

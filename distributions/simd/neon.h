@@ -83,6 +83,29 @@ struct Neon {
     {
         return vreinterpretq_f64_u64(vsubq_u64(vreinterpretq_u64_f64(a), m));
     }
+
+    // The logarithm's steps (log_vector.h): as Avx512's, but gather2.
+    static VQR_KERNEL uint64x2_t u(V a) { return vreinterpretq_u64_f64(a); }
+    static VQR_KERNEL uint64x2_t u(uint64_t a) { return vdupq_n_u64(a); }
+    static VQR_KERNEL V f(uint64x2_t a) { return vreinterpretq_f64_u64(a); }
+    static VQR_KERNEL V and_bits(V a, uint64_t b) { return f(vandq_u64(u(a), u(b))); }
+    // a b - c, rounded once to nearest.
+    static VQR_KERNEL V fms_rn(V a, V b, V c) { return vnegq_f64(vfmsq_f64(c, a, b)); }
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
+    {
+        return f(vaddq_u64(vshlq_u64(vandq_u64(u(a), u(mask)), vdupq_n_s64(static_cast<int64_t>(shift))),
+                           u(base)));
+    }
+    template <uint64_t offset> static VQR_KERNEL V reduce(V a, V &t, V &e, V &s)
+    {
+        const uint64x2_t d = vsubq_u64(u(a), u(offset));
+        const uint64x2_t kb = vshrq_n_u64(vaddq_u64(d, u(uint64_t(1) << 62)), 52);
+        const uint64x2_t k = vshlq_n_u64(kb, 52);
+        t = f(d);
+        e = sub_rn(f(vorrq_u64(kb, u(0x4330000000000000))), splat(0x1p52 + 1024));
+        s = f(vsubq_u64(u(0x7ff0000000000000), k));
+        return f(vsubq_u64(vaddq_u64(u(a), u(uint64_t(1) << 62)), k));
+    }
 };
 
 } // namespace vqr::simd

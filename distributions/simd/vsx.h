@@ -97,6 +97,28 @@ struct Vsx {
     {
         return reinterpret_cast<V>(vec_sub(reinterpret_cast<U>(a), reinterpret_cast<U>(m)));
     }
+
+    // The logarithm's steps (log_vector.h): as Avx512's, but gather2.
+    static VQR_KERNEL U u(V a) { return reinterpret_cast<U>(a); }
+    static VQR_KERNEL U u(uint64_t a) { return vec_splats(static_cast<unsigned long long>(a)); }
+    static VQR_KERNEL V f(U a) { return reinterpret_cast<V>(a); }
+    static VQR_KERNEL V and_bits(V a, uint64_t b) { return f(vec_and(u(a), u(b))); }
+    // a b - c, rounded once to nearest.
+    static VQR_KERNEL V fms_rn(V a, V b, V c) { return vec_msub(a, b, c); }
+    static VQR_KERNEL V unpack(V a, uint64_t mask, unsigned shift, uint64_t base)
+    {
+        return f(vec_add(vec_sl(vec_and(u(a), u(mask)), u(static_cast<uint64_t>(shift))), u(base)));
+    }
+    template <uint64_t offset> static VQR_KERNEL V reduce(V a, V &t, V &e, V &s)
+    {
+        const U d = vec_sub(u(a), u(offset));
+        const U kb = vec_sr(vec_add(d, u(uint64_t(1) << 62)), u(52));
+        const U k = vec_sl(kb, u(52));
+        t = f(d);
+        e = sub_rn(f(vec_or(kb, u(0x4330000000000000))), splat(0x1p52 + 1024));
+        s = f(vec_sub(u(0x7ff0000000000000), k));
+        return f(vec_sub(vec_add(u(a), u(uint64_t(1) << 62)), k));
+    }
 };
 
 } // namespace vqr::simd
