@@ -52,3 +52,18 @@ VQR_FUNCTIONS(VQR_ARRAY)
 
 #define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_BY_FORM(SLOT, name, kernel)
 extern "C" vqr_array *const VQR_TABLE(array)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};
+
+// The functions of an interval, likewise.
+#if defined(VQR_SCALAR_FORMS) && VQR_HAS_FMA_BUILD
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel) extern "C" vqr_interval_array VQR_ENTRY(name##_array);
+#elif defined(VQR_SCALAR_FORMS)
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel) VQR_EACH_INTERVAL(name, kernel, nullptr)
+#else
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel)
+#endif
+#define VQR_INTERVAL_ARRAY(name, command, kernel, version, summary) VQR_BY_FORM(INTERVAL_ARRAY, name, kernel)
+VQR_INTERVALS(VQR_INTERVAL_ARRAY)
+
+#define VQR_INTERVAL_SLOT(name, command, kernel, version, summary) VQR_BY_FORM(SLOT, name, kernel)
+extern "C" vqr_interval_array *const VQR_TABLE(interval_array)[vqr_interval_count] = {
+    VQR_INTERVALS(VQR_INTERVAL_SLOT)};

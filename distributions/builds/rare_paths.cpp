@@ -25,3 +25,9 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, doubl
 {
     return kernels::pdf<kernels::baseline_fma>(x, a, b);
 }
+
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(interval_rounded)(double x0, double x1, double a,
+                                                                      double b) noexcept
+{
+    return kernels::interval<kernels::baseline_fma>(x0, x1, a, b);
+}
