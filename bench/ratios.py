@@ -37,6 +37,15 @@ CDF_PEERS = [
     ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
 ]
 
+# The functions of an interval against the CDF they generalize, scalar and
+# array, on pairs of x spread as P's x are.
+INTERVAL_TARGETS = [
+    ("interval scalar / P scalar", "interval_scalar", "P_scalar", 1.2),
+    ("interval array / P array", "interval_array", "P_array", 1.2),
+    ("loginterval scalar / logP scalar", "loginterval_scalar", "logP_scalar", 1.2),
+    ("loginterval array / logP array", "loginterval_array", "logP_array", 1.2),
+]
+
 # log P against the C library's log of the naive quotient.
 LOG_PEERS = [
     ("log P scalar / C library's log", "logP_scalar", "log_P_naive", 2.5),
@@ -100,7 +109,7 @@ def main():
         for n in (IN_CACHE, IN_MEMORY):
             targets.append((f"{f.command} scalar latency / empty call latency", f"{f.command}_scalar_latency",
                             "empty_call_latency", n, None, True))
-    for what, top, bottom, target in LOG_PEERS:
+    for what, top, bottom, target in LOG_PEERS + INTERVAL_TARGETS:
         for n in (IN_CACHE, IN_MEMORY):
             if (top, n) in ns and (bottom, n) in ns:
                 targets.append((what, top, bottom, n, target, True))

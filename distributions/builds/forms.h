@@ -17,7 +17,7 @@
 #define VQR_FORM_cdf_flat_logP scalar
 #define VQR_FORM_cdf_flat_logQ scalar
 #define VQR_FORM_logpdf_flat scalar
-#define VQR_FORM_cdf_flat_interval scalar
+#define VQR_FORM_cdf_flat_interval vector
 #define VQR_FORM_cdf_flat_loginterval scalar
 
 // X(NAME, KERNEL) expanded as VQR_<what>_vector or VQR_<what>_scalar.

@@ -37,8 +37,11 @@ VQR_KERNEL bool interval_at_an_end(double x0, double x1, double a, double b, Cla
         return true;
     }
     const double lo = a < b ? a : b, hi = a < b ? b : a;
-    const double c0 = x0 <= lo ? lo : x0 >= hi ? hi : x0;
-    const double c1 = x1 <= lo ? lo : x1 >= hi ? hi : x1;
+    // Selects that compile to minimum and maximum instructions, without
+    // branches (neither x is NaN here).
+    double c0 = x0 > lo ? x0 : lo, c1 = x1 > lo ? x1 : lo;
+    c0 = c0 < hi ? c0 : hi;
+    c1 = c1 < hi ? c1 : hi;
     c = {c0, c1, lo, hi};
     if (!(c0 < c1))
         p = 0.0;
@@ -73,37 +76,46 @@ template <Fma fma> VQR_KERNEL Rounded interval(double x0, double x1, double a, d
     return quotient<fma>(c.c1, c.c0, c.hi, c.lo, ordinary_bounds(a, b));
 }
 
-struct Interval {
+// The clamped ends' quotient (c1 - c0) / (hi - lo) for moderate arguments,
+// whose differences are finite: settled in line, as the CDFs' is, out of
+// line where the caller's environment flushes or traps (its ends are their
+// own clamps there).
+struct ClampedQuotient {
     static constexpr bool often_rounded = true;
-    // As cdf_plain: moderate arguments, differences that are doubles and a
-    // normal quotient, one division.
-    template <Fma> static VQR_KERNEL Rounded plain(double x0, double x1, double a, double b) noexcept
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double c1, double c0, double hi, double lo) noexcept
     {
-        if (!(moderate(x0) && moderate(x1) && moderate(a) && moderate(b)))
-            return not_decided;
-        Clamped c;
-        double p;
-        if (interval_at_an_end(x0, x1, a, b, c, p))
-            return {p, 0};
-        if (!difference_is_double(c.c1, c.c0) || !difference_is_double(c.hi, c.lo))
-            return not_decided;
-        const double n = c.c1 - c.c0, d = c.hi - c.lo;
-        if (field_of(n) < field_of(d) - 1000)
-            return not_decided;
-        return {n / d, 0};
+        return quotient<fma>(c1, c0, hi, lo, true);
     }
+    template <Fma fma>
+    static VQR_KERNEL Rounded elsewhere(double c1, double c0, double hi, double lo) noexcept
+    {
+        return VQR_RARE(fma, interval_rounded)(c0, c1, lo, hi);
+    }
+};
+
+// The common cases as cdf_plain has them (moderate arguments, differences
+// that are doubles and a normal quotient: one division), the rest of the
+// moderate ones by the clamped quotient, clamped once; the others (NaN,
+// infinite or huge arguments) out of line.
+struct Interval {
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x0, double x1, double a, double b) noexcept
-    {
-        return interval<fma>(x0, x1, a, b);
-    }
-    // The same, out of line once per kind of fma (rare_paths.h).
-    template <Fma fma> static VQR_KERNEL Rounded elsewhere(double x0, double x1, double a, double b) noexcept
     {
         return VQR_RARE(fma, interval_rounded)(x0, x1, a, b);
     }
     template <Fma fma> static VQR_KERNEL double eval(double x0, double x1, double a, double b) noexcept
     {
-        return correctly_rounded<Interval, fma>(x0, x1, a, b);
+        if (__builtin_expect(!(moderate(x0) && moderate(x1) && moderate(a) && moderate(b)), 0))
+            return settle<Interval, fma>(x0, x1, a, b);
+        Clamped c;
+        double p;
+        if (interval_at_an_end(x0, x1, a, b, c, p))
+            return p;
+        if (difference_is_double(c.c1, c.c0) && difference_is_double(c.hi, c.lo)) {
+            const double n = c.c1 - c.c0, d = c.hi - c.lo;
+            if (field_of(n) >= field_of(d) - 1000)
+                return n / d;
+        }
+        return settle_in_line<ClampedQuotient, fma, true>(c.c1, c.c0, c.hi, c.lo);
     }
 };
 
