@@ -9,10 +9,11 @@
 // rounds it (its single division where both differences are doubles, its
 // bracket, its exact sign, exact_quotient.cpp), and log.h's log_quotient
 // its logarithm. Next to 1 the logarithm is as small as the probability
-// outside the interval, (c0 - lo) + (hi - c1), which is exact: with one
-// end clamped it is one difference of doubles, hi - c1 or c0 - lo, given
-// as logP gives b - x; with both inside, log_quotient forms it from the
-// exact two-sums of N and D, or hands it to log_exact.cpp.
+// outside the interval, (c0 - lo) + (hi - c1), which is exact: log.h's
+// plain path forms it from the exact two-sums of N and D (or gives up);
+// behind it, with one end clamped it is given as one difference of
+// doubles, hi - c1 or c0 - lo, as logP gives b - x, and with both inside
+// formed again, or left to log_exact.cpp.
 #ifndef VQR_DISTRIBUTIONS_INTERVAL_H
 #define VQR_DISTRIBUTIONS_INTERVAL_H
 

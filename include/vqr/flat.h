@@ -1,13 +1,14 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * vqr: the flat, or continuous uniform, distribution on the interval with
- * ends a and b: its quantile functions (inverse CDFs), CDFs and density, in
- * log space too, its moments and entropy, and exact random variates.
+ * ends a and b: its quantile functions (inverse CDFs), CDFs and density,
+ * the probability of an interval, in log space too, its moments and
+ * entropy, and exact random variates.
  *
  * Every probability, bound and result is an IEEE 754 double. Each result
  * is defined to the bit as described below: the quantiles as a fixed
- * arithmetic, the CDFs, the density, log space, the moments and the
- * entropy as the exact value rounded once, a draw as the double its words
+ * arithmetic, the CDFs, the density, the interval's probability, log
+ * space, the moments and the entropy as the exact value rounded once, a draw as the double its words
  * select. All compute in the caller's current rounding mode, which the
  * quantiles never change (on processors without a fused multiply-add
  * instruction, the library's own fma reads it for results below 2^-1020).
@@ -18,11 +19,14 @@
  * time depends on the arguments, and for some on the environment (below).
  * Measured on 2027-01-04 on an AMD EPYC (GCC 12.2, release build): a
  * quantile or a moment takes a few nanoseconds; the CDFs, the density, the
- * log-space functions and the entropy a few to a few tens of nanoseconds
- * on common arguments, the CDFs and the density up to about half a
- * microsecond where they round in integers, and the log-space functions
- * and the entropy up to about a quarter of a millisecond on some arguments
- * (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023)). No bound on
+ * interval's probability, the log-space functions and the entropy a few to
+ * a few tens of nanoseconds on common arguments, the CDFs, the density and
+ * the interval's probability up to about half a microsecond where they
+ * round in integers, and the log-space functions and the entropy up to
+ * about a quarter of a millisecond on some arguments
+ * (vqr_cdf_flat_logQ(2, 0x1.0000000000001p-1022, 0x1p1023), and
+ * vqr_cdf_flat_loginterval(2, INFINITY, 0x1.0000000000001p-1022, 0x1p1023),
+ * the same quotient). No bound on
  * the time is promised. (The 32-bit x86 ABI returns a double in an x87
  * register, which quiets a signalling NaN: there a signalling-NaN bound
  * returned by a scalar function comes back quiet.)
