@@ -519,6 +519,18 @@ void P_array_build(benchmark::State &state, const char *build)
         return state.SkipWithError("no P_array of its own, or not run here");
     cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
 }
+void interval_array_build(benchmark::State &state, const char *build)
+{
+    vqr_interval_array *f = nullptr;
+    for (const vqr_build *b = vqr_builds; b->name; ++b)
+        if (std::strcmp(b->name, build) == 0 && vqr_build_runs(b) && b->interval_array)
+            f = b->interval_array[vqr_interval_index_cdf_flat_interval];
+    if (!f)
+        return state.SkipWithError("no interval_array of its own, or not run here");
+    interval_throughput(state, [f](const double *x0, const double *x1, std::size_t n, double *out) {
+        f(x0, x1, n, a, b, out);
+    });
+}
 void P_array_build_downward(benchmark::State &state, const char *build)
 {
     vqr_array *const f = own_array(build, vqr_index_cdf_flat_P);
@@ -538,6 +550,10 @@ BENCHMARK_CAPTURE(P_array_build, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, baseline, "baseline")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, avx512, "avx512")->SIZES;
 
