@@ -3,7 +3,8 @@
 // that --toggle-collect=vqr_count_<what> counts exactly that loop and what
 // it calls: each function's scalar calls (<what> its command) and its array
 // form (<command>_array), the quantiles on probabilities and the others on
-// x spread a little beyond [a, b], and an empty call. --list names them.
+// x spread a little beyond [a, b], the functions of an interval from each
+// such x to x + 2.5, and an empty call. --list names them.
 //
 //   vqr-count <what> n
 //   vqr-count --list
@@ -32,6 +33,21 @@ extern "C" {
         vqr_##NAME##_array(p, n, a, b, x);                                                                   \
     }
 VQR_FUNCTIONS(LOOPS)
+// The other ends of the intervals, made before a loop runs.
+static std::vector<double> ends;
+#define INTERVAL_LOOPS(NAME, COMMAND, ...)                                                                   \
+    __attribute__((noinline)) void vqr_count_##COMMAND(const double *x0, std::size_t n, double a, double b,  \
+                                                       double *x)                                            \
+    {                                                                                                        \
+        for (std::size_t i = 0; i < n; ++i)                                                                  \
+            x[i] = vqr_##NAME(x0[i], ends[i], a, b);                                                         \
+    }                                                                                                        \
+    __attribute__((noinline)) void vqr_count_##COMMAND##_array(const double *x0, std::size_t n, double a,    \
+                                                               double b, double *x)                          \
+    {                                                                                                        \
+        vqr_##NAME##_array(x0, ends.data(), n, a, b, x);                                                     \
+    }
+VQR_INTERVALS(INTERVAL_LOOPS)
 __attribute__((noinline)) void vqr_count_empty(const double *p, std::size_t n, double a, double b, double *x)
 {
     for (std::size_t i = 0; i < n; ++i)
@@ -48,7 +64,11 @@ int main(int argc, char **argv)
         const char *name;
         void (*loop)(const double *, std::size_t, double, double, double *);
         bool quantile;
-    } loops[] = {{"empty", vqr_count_empty, true}, VQR_FUNCTIONS(SCALAR) VQR_FUNCTIONS(ARRAY)};
+#define INTERVAL_SCALAR(NAME, COMMAND, ...) {#COMMAND, vqr_count_##COMMAND, false},
+#define INTERVAL_ARRAY(NAME, COMMAND, ...) {#COMMAND "_array", vqr_count_##COMMAND##_array, false},
+    } loops[] = {{"empty", vqr_count_empty, true},
+                 VQR_FUNCTIONS(SCALAR) VQR_FUNCTIONS(ARRAY) VQR_INTERVALS(INTERVAL_SCALAR)
+                     VQR_INTERVALS(INTERVAL_ARRAY)};
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto &l : loops)
             std::printf("%s\n", l.name);
@@ -59,9 +79,11 @@ int main(int argc, char **argv)
     const std::size_t n = std::strtoul(argv[2], nullptr, 10);
     const double a = -3, b = 7;
     std::vector<double> p(n), v(n), x(n);
+    ends.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         p[i] = (static_cast<double>(i) + 0.5) / static_cast<double>(n);
         v[i] = a - 0.5 + (b - a + 1) * p[i];
+        ends[i] = v[i] + 2.5;
     }
 
     // Bind every symbol first, so that lazy binding is not counted.
@@ -70,6 +92,10 @@ int main(int argc, char **argv)
     sink += vqr_##NAME(0.5, 0, 1);                                                                           \
     vqr_##NAME##_array(p.data(), 1, 0, 1, x.data());
     VQR_FUNCTIONS(BIND)
+#define INTERVAL_BIND(NAME, ...)                                                                             \
+    sink += vqr_##NAME(0.25, 0.5, 0, 1);                                                                     \
+    vqr_##NAME##_array(p.data(), p.data(), 1, 0, 1, x.data());
+    VQR_INTERVALS(INTERVAL_BIND)
 
     for (const auto &l : loops)
         if (std::strcmp(argv[1], l.name) == 0) {

@@ -173,6 +173,39 @@ template <auto array, bool quantile> void array_form(benchmark::State &state)
     else
         cdf_throughput(state, loop);
 }
+// The functions of an interval, on ordered pairs of x spread as for the
+// CDFs: the scalar calls and the array form.
+template <class F> void interval_throughput(benchmark::State &state, F f)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Data d(2 * n);
+    std::vector<double> x0(n), x1(n), out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = a - 0.5 + (b - a + 1) * d.p[2 * i], v = a - 0.5 + (b - a + 1) * d.p[2 * i + 1];
+        x0[i] = u < v ? u : v;
+        x1[i] = u < v ? v : u;
+    }
+    for (auto _ : state) {
+        f(x0.data(), x1.data(), n, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    per_element(state, n);
+}
+template <auto scalar> void interval_calls(benchmark::State &state)
+{
+    interval_throughput(state, [](const double *x0, const double *x1, std::size_t n, double *out) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = scalar(x0[i], x1[i], a, b);
+    });
+}
+template <auto array> void interval_array_form(benchmark::State &state)
+{
+    interval_throughput(state, [](const double *x0, const double *x1, std::size_t n, double *out) {
+        array(x0, x1, n, a, b, out);
+    });
+}
+
 template <auto scalar> void scalar_latency(benchmark::State &state)
 {
     latency(state, [](double v) { return scalar(v, 0.25, 0.75); });
@@ -430,6 +463,10 @@ BENCHMARK_CAPTURE(sample_words, 0.1_0.7, 0.1, 0.7)->Iterations(64);
 VQR_FUNCTIONS(SCALAR)
 VQR_FUNCTIONS(LATENCY)
 VQR_FUNCTIONS(ARRAY)
+#define INTERVAL(NAME, COMMAND, ...)                                                                         \
+    BENCHMARK(interval_calls<vqr_##NAME>)->Name(#COMMAND "_scalar")->SIZES;                                  \
+    BENCHMARK(interval_array_form<vqr_##NAME##_array>)->Name(#COMMAND "_array")->SIZES;
+VQR_INTERVALS(INTERVAL)
 BENCHMARK(Pinv_array_in_place)->SIZES;
 BENCHMARK(empty_call)->SIZES;
 BENCHMARK(empty_call_latency)->SIZES;
@@ -487,6 +524,18 @@ void P_array_build(benchmark::State &state, const char *build)
         return state.SkipWithError("no P_array of its own, or not run here");
     cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
 }
+void interval_array_build(benchmark::State &state, const char *build)
+{
+    vqr_interval_array *f = nullptr;
+    for (const vqr_build *b = vqr_builds; b->name; ++b)
+        if (std::strcmp(b->name, build) == 0 && vqr_build_runs(b) && b->interval_array)
+            f = b->interval_array[vqr_interval_index_cdf_flat_interval];
+    if (!f)
+        return state.SkipWithError("no interval_array of its own, or not run here");
+    interval_throughput(state, [f](const double *x0, const double *x1, std::size_t n, double *out) {
+        f(x0, x1, n, a, b, out);
+    });
+}
 void P_array_build_downward(benchmark::State &state, const char *build)
 {
     vqr_array *const f = own_array(build, vqr_index_cdf_flat_P);
@@ -536,6 +585,10 @@ BENCHMARK_CAPTURE(P_array_build, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, baseline, "baseline")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(interval_array_build, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, avx512, "avx512")->SIZES;
 

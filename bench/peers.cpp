@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // How often Boost.Math and R's standalone mathlib give a correctly rounded
 // log CDF, log survival function, log density, entropy, mean and variance
-// of the flat distribution, on the data of bench/peers.py (SciPy's side):
+// of the flat distribution, and an interval's probability and its log as
+// differences of their CDFs (with Julia's logdiffcdf as its documentation
+// defines it, log(cdf(d, x1) - cdf(d, x0)), on the CDF (x - a) / (b - a)),
+// on the data of bench/peers.py (SciPy's side):
 // each result against vqr's, which the oracle holds to MPFR, counting the
 // results that differ, the largest error in ulps, and the infinities where
 // the value is finite.
@@ -176,5 +179,68 @@ int main()
             }
             t.put(f.function, "Boost", s.name);
         }
+
+    // Intervals: ordered pairs uniform in [a, b]; x1 a few ulps above x0;
+    // the support but the 2^16 doubles above a, and but those below b.
+    std::vector<std::pair<double, double>> spread(1000000), short_(1000000), all_but(2 << 16);
+    for (auto &p : spread) {
+        const double u = a + (b - a) * unit(random), v = a + (b - a) * unit(random);
+        p = {std::fmin(u, v), std::fmax(u, v)};
+    }
+    for (auto &p : short_) {
+        p.first = a + (b - a) * unit(random);
+        p.second = p.first;
+        for (int k = 1 + static_cast<int>(random() % 16); k > 0; --k)
+            p.second = std::nextafter(p.second, INFINITY);
+    }
+    for (std::size_t i = 0; i < above_a.size(); ++i) {
+        all_but[i] = {above_a[i], b};
+        all_but[above_a.size() + i] = {a, below_b[i]};
+    }
+    const struct {
+        const char *name;
+        const std::vector<std::pair<double, double>> *x;
+    } intervals[] = {{"x0 < x1 uniform in [a, b]", &spread},
+                     {"x1 1 to 16 ulps above x0", &short_},
+                     {"all of [a, b] but 1 to 2^16 ulps at an end", &all_but}};
+    const auto julia_cdf = [](double v) { return v <= a ? 0.0 : v >= b ? 1.0 : (v - a) / (b - a); };
+    const struct {
+        const char *function;
+        G ours;
+        const char *peer;
+        G theirs;
+    } of_interval[] = {
+        {"interval", [](double x0, double x1) { return vqr_cdf_flat_interval(x0, x1, a, b); },
+         "Boost cdf difference",
+         [&](double x0, double x1) { return boost::math::cdf(u, x1) - boost::math::cdf(u, x0); }},
+        {"interval", [](double x0, double x1) { return vqr_cdf_flat_interval(x0, x1, a, b); },
+         "R punif difference",
+         [](double x0, double x1) { return punif(x1, a, b, 1, 0) - punif(x0, a, b, 1, 0); }},
+        {"loginterval", [](double x0, double x1) { return vqr_cdf_flat_loginterval(x0, x1, a, b); },
+         "Boost log of the difference",
+         [&](double x0, double x1) { return std::log(boost::math::cdf(u, x1) - boost::math::cdf(u, x0)); }},
+        {"loginterval", [](double x0, double x1) { return vqr_cdf_flat_loginterval(x0, x1, a, b); },
+         "R log of the difference",
+         [](double x0, double x1) { return std::log(punif(x1, a, b, 1, 0) - punif(x0, a, b, 1, 0)); }},
+        {"loginterval", [](double x0, double x1) { return vqr_cdf_flat_loginterval(x0, x1, a, b); },
+         "Julia logdiffcdf, as defined",
+         [&](double x0, double x1) { return std::log(julia_cdf(x1) - julia_cdf(x0)); }},
+    };
+    std::printf(
+        "\n| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n"
+        "|---|---|---|---|---|---|\n");
+    for (const auto &f : of_interval)
+        for (const auto &s : intervals) {
+            Tally t;
+            for (const auto &p : *s.x)
+                t.add(f.theirs(p.first, p.second), f.ours(p.first, p.second));
+            t.put(f.function, f.peer, s.name);
+        }
+    // Next to 1: the support but its first double above a.
+    const double x0 = std::nextafter(a, b);
+    std::printf(
+        "\nloginterval(%a, %g) on [%g, %g]: vqr %a; Boost %a, R %a, Julia's definition %a\n", x0, b, a, b,
+        vqr_cdf_flat_loginterval(x0, b, a, b), std::log(boost::math::cdf(u, b) - boost::math::cdf(u, x0)),
+        std::log(punif(b, a, b, 1, 0) - punif(x0, a, b, 1, 0)), std::log(julia_cdf(b) - julia_cdf(x0)));
     return 0;
 }

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """SciPy's log CDF, log survival function, log density, entropy, mean and
-variance of the flat distribution against vqr's, which the oracle holds to
+variance of the flat distribution, and an interval's probability and its
+log as differences of its CDF, against vqr's, which the oracle holds to
 MPFR: the results that differ, the largest error in ulps, and the
 infinities where the value is finite. The data are those of vqr-peers
 (bench/peers.cpp, Boost.Math and R), drawn alike.
@@ -56,6 +57,26 @@ def main():
             keep = a < b
             a, b = a[keep], b[keep]
             print(f"| {name} | SciPy | {label} ({a.size}) | {tally(theirs(a, b), ours(a, b))}")
+
+    # Intervals: ordered pairs; x1 1 to 16 ulps above x0; the support but
+    # 1 to 2^16 ulps at an end.
+    spread = np.sort(A + (B - A) * random.random((2, 10**6)), axis=0)
+    start = A + (B - A) * random.random(10**6)
+    steps, end = random.integers(1, 17, 10**6), start.copy()
+    for k in range(1, 17):
+        end = np.where(steps >= k, np.nextafter(end, np.inf), end)
+    all_but = np.concatenate([np.stack([above_a, np.full(2**16, B)]), np.stack([np.full(2**16, A), below_b])], axis=1)
+    intervals = {"x0 < x1 uniform in [a, b]": spread, "x1 1 to 16 ulps above x0": np.stack([start, end]),
+                 "all of [a, b] but 1 to 2^16 ulps at an end": all_but}
+    print("\n| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n|---|---|---|---|---|---|")
+    for name, ours, theirs in (("interval", vqr.cdf_flat_interval, lambda x0, x1: u.cdf(x1) - u.cdf(x0)),
+                               ("loginterval", vqr.cdf_flat_loginterval,
+                                lambda x0, x1: np.log(u.cdf(x1) - u.cdf(x0)))):
+        for label, (x0, x1) in intervals.items():
+            print(f"| {name} | SciPy | {label} ({x0.size}) | {tally(theirs(x0, x1), ours(x0, x1, A, B))}")
+    x0 = np.nextafter(A, np.inf)
+    print(f"\nloginterval({x0.hex()}, {B}) on [{A}, {B}]: vqr {vqr.cdf_flat_loginterval(x0, B, A, B).hex()}, "
+          f"SciPy {float(np.log(u.cdf(B) - u.cdf(x0))).hex()}")
 
 
 if __name__ == "__main__":

@@ -43,6 +43,15 @@ SAMPLER = [
     ("sample scalar / affine map", "sample_scalar", "affine_map", 1 << 20, 3),
 ]
 
+# The functions of an interval against the CDF they generalize, scalar and
+# array, on pairs of x spread as P's x are.
+INTERVAL_TARGETS = [
+    ("interval scalar / P scalar", "interval_scalar", "P_scalar", 1.2),
+    ("interval array / P array", "interval_array", "P_array", 1.2),
+    ("loginterval scalar / logP scalar", "loginterval_scalar", "logP_scalar", 1.2),
+    ("loginterval array / logP array", "loginterval_array", "logP_array", 1.2),
+]
+
 # The log space against the C library's log of the naive quotient (the
 # array forms as dispatched, and the AVX2 build's), and the entropy against
 # the log of the width through a call.
@@ -115,7 +124,7 @@ def main():
                             "empty_call_latency", n, None, True))
     targets += [(what, top, bottom, n, target, True) for what, top, bottom, n, target in SAMPLER
                 if (top, n) in ns and (bottom, n) in ns]
-    for what, top, bottom, target in LOG_PEERS:
+    for what, top, bottom, target in LOG_PEERS + INTERVAL_TARGETS:
         for n in (IN_CACHE, IN_MEMORY):
             if (top, n) in ns and (bottom, n) in ns:
                 targets.append((what, top, bottom, n, target, True))

@@ -32,9 +32,12 @@ endfunction()
 # _VERSIONS (the columns CMake has use for) of VQR_FUNCTIONS,
 # <prefix>_SAMPLER_NAMES and _SAMPLER_VERSIONS of VQR_SAMPLERS,
 # <prefix>_STATISTIC_NAMES and _STATISTIC_VERSIONS of VQR_STATISTICS,
+# <prefix>_INTERVAL_NAMES, _INTERVAL_COMMANDS and _INTERVAL_VERSIONS of
+# VQR_INTERVALS,
 # <prefix>_QUERY_NAMES, _QUERY_TYPES and _QUERY_VERSIONS of VQR_QUERIES, and
 # <prefix>_SYMBOLS, each function's vqr_NAME and vqr_NAME_array (the
-# samplers' next, then the statistics' and the queries' vqr_NAME alone).
+# samplers' next, then the statistics' and the queries' vqr_NAME alone,
+# then the intervals' two).
 # An entry that does not read is an error.
 # Works in script mode too (cmake -P).
 function(vqr_function_table prefix)
@@ -51,10 +54,13 @@ function(vqr_function_table prefix)
   set(statistic "X\\( *(${id}), *(${id}), *[^,\"]+, *\"([^\"]*)\", *\"[^\"]*\" *\\)")
   _vqr_table_entries("${header}" VQR_STATISTICS "${statistic}"
     "X(NAME, COMMAND, KERNEL, \"VERSION\", \"SUMMARY\")" statistics)
+  _vqr_table_entries("${header}" VQR_INTERVALS "${statistic}"
+    "X(NAME, COMMAND, KERNEL, \"VERSION\", \"SUMMARY\")" intervals)
   set(query "X\\( *(${id}), *(${id}), *\"([^\"]*)\", *\"[^\"]*\" *\\)")
   _vqr_table_entries("${header}" VQR_QUERIES "${query}" "X(NAME, TYPE, \"VERSION\", \"SUMMARY\")" queries)
   foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
-                          STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS)
+                          STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS INTERVAL_NAMES
+                          INTERVAL_COMMANDS INTERVAL_VERSIONS)
     set(${column})
   endforeach()
   foreach(e IN LISTS entries)
@@ -84,8 +90,16 @@ function(vqr_function_table prefix)
     list(APPEND QUERY_VERSIONS "${CMAKE_MATCH_3}")
     list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}")
   endforeach()
+  foreach(e IN LISTS intervals)
+    string(REGEX MATCH "${statistic}" _ "${e}")
+    list(APPEND INTERVAL_NAMES "${CMAKE_MATCH_1}")
+    list(APPEND INTERVAL_COMMANDS "${CMAKE_MATCH_2}")
+    list(APPEND INTERVAL_VERSIONS "${CMAKE_MATCH_3}")
+    list(APPEND SYMBOLS "vqr_${CMAKE_MATCH_1}" "vqr_${CMAKE_MATCH_1}_array")
+  endforeach()
   foreach(column IN ITEMS NAMES COMMANDS ARGS VERSIONS SYMBOLS SAMPLER_NAMES SAMPLER_VERSIONS STATISTIC_NAMES
-                          STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS)
+                          STATISTIC_VERSIONS QUERY_NAMES QUERY_TYPES QUERY_VERSIONS INTERVAL_NAMES
+                          INTERVAL_COMMANDS INTERVAL_VERSIONS)
     set(${prefix}_${column} "${${column}}" PARENT_SCOPE)
   endforeach()
 endfunction()

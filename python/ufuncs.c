@@ -60,7 +60,42 @@ VQR_FUNCTIONS(LOOP)
     }
 VQR_STATISTICS(STATISTIC_LOOP)
 
-static char types[4] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+/* The functions of an interval, x0, x1, a, b: the array form where a and
+   b are the same for the whole contiguous inner loop. */
+typedef double interval_fn(double, double, double, double);
+typedef void interval_array_fn(const double *, const double *, size_t, double, double, double *);
+
+static void interval_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, interval_fn *scalar,
+                          interval_array_fn *array)
+{
+    const npy_intp n = dimensions[0];
+    char *x0 = args[0], *x1 = args[1], *a = args[2], *b = args[3], *out = args[4];
+    if (steps[2] == 0 && steps[3] == 0 && steps[0] == sizeof(double) && steps[1] == sizeof(double) &&
+        steps[4] == sizeof(double)) {
+        array((const double *)x0, (const double *)x1, (size_t)n, *(const double *)a, *(const double *)b,
+              (double *)out);
+        return;
+    }
+    for (npy_intp i = 0; i < n; ++i) {
+        *(double *)out =
+            scalar(*(const double *)x0, *(const double *)x1, *(const double *)a, *(const double *)b);
+        x0 += steps[0];
+        x1 += steps[1];
+        a += steps[2];
+        b += steps[3];
+        out += steps[4];
+    }
+}
+
+#define INTERVAL_LOOP(NAME, ...)                                                                             \
+    static void NAME##_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)      \
+    {                                                                                                        \
+        (void)data;                                                                                          \
+        interval_loop(args, dimensions, steps, vqr_##NAME, vqr_##NAME##_array);                              \
+    }
+VQR_INTERVALS(INTERVAL_LOOP)
+
+static char types[5] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 
 struct ufunc {
     const char *name;
@@ -97,6 +132,15 @@ struct ufunc {
 #define DOC_logpdf_flat                                                                                      \
     "Log of the density, -log |b - a| correctly rounded between a and b (both\n"                             \
     "included), -inf outside; bit for bit vqr_logpdf_flat."
+#define DOC_cdf_flat_interval                                                                                \
+    "Probability of x0 < X <= x1 on [min(a, b), max(a, b)], the exact\n"                                     \
+    "(c(x1) - c(x0)) / |b - a| correctly rounded, c clamping to the support:\n"                              \
+    "0 where x0 >= x1, 1 where the interval holds the support; bit for bit\n"                                \
+    "vqr_cdf_flat_interval."
+#define DOC_cdf_flat_loginterval                                                                             \
+    "Log of the probability of x0 < X <= x1, correctly rounded from the exact\n"                             \
+    "differences (accurate next to 1): -inf where it is 0; bit for bit\n"                                    \
+    "vqr_cdf_flat_loginterval."
 #define DOC_stat_flat_entropy                                                                                \
     "Differential entropy log |b - a| correctly rounded, -inf for a == b; bit\n"                             \
     "for bit vqr_stat_flat_entropy."
@@ -117,7 +161,10 @@ struct ufunc {
     {#NAME, NAME##_loop, 3, #NAME "(" #ARG ", a, b, " SIGNATURE_TAIL DOC_##NAME},
 #define STATISTIC_UFUNC(NAME, ...) {#NAME, NAME##_loop, 2, #NAME "(a, b, " SIGNATURE_TAIL DOC_##NAME},
 
-static const struct ufunc ufuncs[] = {VQR_FUNCTIONS(UFUNC) VQR_STATISTICS(STATISTIC_UFUNC)};
+#define INTERVAL_UFUNC(NAME, ...) {#NAME, NAME##_loop, 4, #NAME "(x0, x1, a, b, " SIGNATURE_TAIL DOC_##NAME},
+
+static const struct ufunc ufuncs[] = {VQR_FUNCTIONS(UFUNC) VQR_INTERVALS(INTERVAL_UFUNC)
+                                          VQR_STATISTICS(STATISTIC_UFUNC)};
 enum { ufunc_count = sizeof ufuncs / sizeof ufuncs[0] };
 
 static PyUFuncGenericFunction loops[ufunc_count][1];

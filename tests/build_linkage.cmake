@@ -20,7 +20,7 @@ foreach(build IN LISTS BUILDS)
     string(REGEX REPLACE ".* [A-Za-z] " "" name "${symbol}")
     # Besides, the address sanitizer's indicators of the tables, and
     # i686's helper for position-independent code.
-    if(name MATCHES "^(__odr_asan[._])?vqr_(${build}_[A-Za-z0-9_]+|(scalar|array|statistic)_${build})$")
+    if(name MATCHES "^(__odr_asan[._])?vqr_(${build}_[A-Za-z0-9_]+|(scalar|array|statistic|interval|interval_array)_${build})$")
       math(EXPR count "${count} + 1")
     elseif(NOT name MATCHES "^__x86\\.get_pc_thunk\\.")
       list(APPEND failures "the ${build} build defines ${name} at external linkage")

@@ -3,8 +3,9 @@
  * Each build the library carries, called directly (builds.h), gives the
  * bits that the exported function gives and raises the same flags, scalar
  * and array (in place and from an odd start too), and the functions of
- * the bounds, in all four rounding modes, on bounds and arguments of every
- * kind drawn from a fixed seed. A
+ * the bounds and the functions of an interval (on pairs of the arguments),
+ * in all four rounding modes, on bounds and arguments of every kind drawn
+ * from a fixed seed. A
  * build this processor cannot run is left out, and said so.
  */
 #include <vqr/flat.h>
@@ -33,11 +34,17 @@ static const struct {
     const char *name;
     vqr_statistic *function;
 } statistics[vqr_statistic_count] = {VQR_STATISTICS(EXPORTED_STATISTIC)};
+#define EXPORTED_INTERVAL(name, command, kernel, version, summary) {#command, vqr_##name, vqr_##name##_array},
+static const struct {
+    const char *name;
+    vqr_interval *scalar;
+    vqr_interval_array *array;
+} intervals[vqr_interval_count] = {VQR_INTERVALS(EXPORTED_INTERVAL)};
 
 /* A row of arguments for each pair of bounds: odd, so that the vector
    loops leave a tail, and longer than two of the CDFs' blocks. */
 enum { bound_count = 48, row = 83 };
-static double bounds[bound_count][2], args[bound_count][row];
+static double bounds[bound_count][2], args[bound_count][row], partners[bound_count][row];
 
 static uint64_t seed = 0x5eed;
 static uint64_t next(void) /* splitmix64 */
@@ -144,6 +151,10 @@ static void make_cases(void)
             x[j] = x[r];
             x[r] = t;
         }
+        /* The other end of an interval: the argument two on, so that both
+           orders come. */
+        for (int j = 0; j < row; ++j)
+            partners[k][j] = x[(j + 2) % row];
     }
 }
 
@@ -153,6 +164,30 @@ typedef struct Result {
     double scalar[row], array[3][row];
     int scalar_flags[row], array_flags[3];
 } Result;
+
+static void run_interval(vqr_interval *scalar, vqr_interval_array *array, int k, Result *r)
+{
+    const double a = bounds[k][0], b = bounds[k][1], *x0 = args[k], *x1 = partners[k];
+    if (scalar)
+        for (int i = 0; i < row; ++i) {
+            feclearexcept(FE_ALL_EXCEPT);
+            r->scalar[i] = scalar(x0[i], x1[i], a, b);
+            r->scalar_flags[i] = fetestexcept(IEEE_FLAGS);
+        }
+    if (array) {
+        feclearexcept(FE_ALL_EXCEPT);
+        array(x0, x1, row, a, b, r->array[0]);
+        r->array_flags[0] = fetestexcept(IEEE_FLAGS);
+        memcpy(r->array[1], x1, sizeof r->array[1]);
+        feclearexcept(FE_ALL_EXCEPT);
+        array(x0, r->array[1], row, a, b, r->array[1]);
+        r->array_flags[1] = fetestexcept(IEEE_FLAGS);
+        r->array[2][0] = 0;
+        feclearexcept(FE_ALL_EXCEPT);
+        array(x0 + 1, x1 + 1, row - 1, a, b, r->array[2] + 1);
+        r->array_flags[2] = fetestexcept(IEEE_FLAGS);
+    }
+}
 
 static void run(vqr_scalar *scalar, vqr_array *array, int k, Result *r)
 {
@@ -180,34 +215,37 @@ static void run(vqr_scalar *scalar, vqr_array *array, int k, Result *r)
 
 static int failures;
 
-static void report(const char *build, int f, const char *form, int m, int k, double x, double got,
+static void report(const char *build, const char *name, const char *form, int m, int k, double x, double got,
                    int got_flags, double want, int want_flags)
 {
     if (++failures > 20)
         return;
-    printf("%s %s%s(%a, %a, %a) %s: 0x%016llx flags 0x%02x, exported 0x%016llx flags 0x%02x\n", build,
-           exported[f].name, form, x, bounds[k][0], bounds[k][1], modes[m].name,
-           (unsigned long long)bits(got), got_flags, (unsigned long long)bits(want), want_flags);
+    printf("%s %s%s(%a, %a, %a) %s: 0x%016llx flags 0x%02x, exported 0x%016llx flags 0x%02x\n", build, name,
+           form, x, bounds[k][0], bounds[k][1], modes[m].name, (unsigned long long)bits(got), got_flags,
+           (unsigned long long)bits(want), want_flags);
 }
 
-static void compare(const struct vqr_build *build, int f, int m, int k, const Result *got, const Result *want)
+/* For function f of its kind, named name: whether the build has a
+   scalar form and an array form of its own. */
+static void compare(const struct vqr_build *build, const char *name, int scalar, int array, int m, int k,
+                    const Result *got, const Result *want)
 {
     const double *x = args[k];
-    if (build->scalar)
+    if (scalar)
         for (int i = 0; i < row; ++i)
             if (bits(got->scalar[i]) != bits(want->scalar[i]) ||
                 got->scalar_flags[i] != want->scalar_flags[i])
-                report(build->name, f, "", m, k, x[i], got->scalar[i], got->scalar_flags[i], want->scalar[i],
-                       want->scalar_flags[i]);
+                report(build->name, name, "", m, k, x[i], got->scalar[i], got->scalar_flags[i],
+                       want->scalar[i], want->scalar_flags[i]);
     static const char *const forms[3] = {"_array", "_array in place", "_array from the second"};
-    if (build->array && build->array[f])
+    if (array)
         for (int w = 0; w < 3; ++w) {
             int bad = got->array_flags[w] != want->array_flags[w] ? 0 : -1;
             for (int i = 0; i < row && bad < 0; ++i)
                 if (bits(got->array[w][i]) != bits(want->array[w][i]))
                     bad = i;
             if (bad >= 0)
-                report(build->name, f, forms[w], m, k, x[bad], got->array[w][bad], got->array_flags[w],
+                report(build->name, name, forms[w], m, k, x[bad], got->array[w][bad], got->array_flags[w],
                        want->array[w][bad], want->array_flags[w]);
         }
 }
@@ -231,7 +269,21 @@ int main(void)
                 for (int k = 0; k < bound_count; ++k) {
                     run(exported[f].scalar, exported[f].array, k, &want);
                     run(build->scalar ? build->scalar[f] : NULL, array, k, &got);
-                    compare(build, f, m, k, &got, &want);
+                    compare(build, exported[f].name, build->scalar != NULL, array != NULL, m, k, &got, &want);
+                }
+            }
+            fesetround(FE_TONEAREST);
+        }
+        for (int f = 0; f < vqr_interval_count; ++f) {
+            vqr_interval *const scalar = build->interval ? build->interval[f] : NULL;
+            vqr_interval_array *const array = build->interval_array ? build->interval_array[f] : NULL;
+            arrays += array != NULL;
+            for (int m = 0; m < mode_count; ++m) {
+                fesetround(modes[m].round);
+                for (int k = 0; k < bound_count; ++k) {
+                    run_interval(intervals[f].scalar, intervals[f].array, k, &want);
+                    run_interval(scalar, array, k, &got);
+                    compare(build, intervals[f].name, scalar != NULL, array != NULL, m, k, &got, &want);
                 }
             }
             fesetround(FE_TONEAREST);

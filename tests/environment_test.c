@@ -5,7 +5,8 @@
  * With subnormals flushed to zero (x86's FTZ and DAZ, as -ffast-math sets
  * them at start-up; Arm's FZ) every function, scalar and array, gives the
  * bits and raises the flags that it gives without, in all four rounding
- * modes, on arguments in and near the subnormal range, and leaves the
+ * modes, on arguments in and near the subnormal range (for the functions
+ * of an interval, pairs of them), and leaves the
  * caller's controls as they were; only a scalar quantile that meets a
  * subnormal may raise "underflow" and "inexact" besides, from the flushed
  * attempt that sends it to its unflushed path. The functions of the
@@ -87,7 +88,18 @@ typedef struct {
     int draw_flags[bound_count];
     uint64_t statistic[statistic_count][bound_count];
     int statistic_flags[statistic_count][bound_count];
+    uint64_t interval[interval_count][bound_count][x_count],
+        interval_array[interval_count][bound_count][x_count];
+    int interval_flags[interval_count][bound_count][x_count],
+        interval_array_flags[interval_count][bound_count];
 } Results;
+
+/* The other end of an interval with xs[i] at one: three on, so that both
+   orders come. */
+static double partner(int i)
+{
+    return xs[(i + 3) % x_count];
+}
 
 static uint64_t splitmix64(void *state)
 {
@@ -113,6 +125,22 @@ static void run_all(Results *r)
             r->array_flags[f][k] = fetestexcept(IEEE_FLAGS);
             for (int i = 0; i < x_count; ++i)
                 r->array[f][k][i] = bits(out[i]);
+        }
+    for (int f = 0; f < interval_count; ++f)
+        for (int k = 0; k < bound_count; ++k) {
+            const double a = bounds[k][0], b = bounds[k][1];
+            double x1[x_count], out[x_count];
+            for (int i = 0; i < x_count; ++i) {
+                x1[i] = partner(i);
+                feclearexcept(FE_ALL_EXCEPT);
+                r->interval[f][k][i] = bits(intervals[f].scalar(xs[i], x1[i], a, b));
+                r->interval_flags[f][k][i] = fetestexcept(IEEE_FLAGS);
+            }
+            feclearexcept(FE_ALL_EXCEPT);
+            intervals[f].array(xs, x1, x_count, a, b, out);
+            r->interval_array_flags[f][k] = fetestexcept(IEEE_FLAGS);
+            for (int i = 0; i < x_count; ++i)
+                r->interval_array[f][k][i] = bits(out[i]);
         }
     for (int f = 0; f < statistic_count; ++f)
         for (int k = 0; k < bound_count; ++k) {
@@ -231,6 +259,29 @@ static int compare(const Results *want, const Results *got, const char *where, i
                             (unsigned long long)got->statistic[f][k], (unsigned)got->statistic_flags[f][k],
                             (unsigned long long)want->statistic[f][k],
                             (unsigned)want->statistic_flags[f][k]) > 0;
+    for (int f = 0; f < interval_count; ++f)
+        for (int k = 0; k < bound_count; ++k) {
+            int each = 0;
+            for (int i = 0; i < x_count; ++i) {
+                each |= want->interval_flags[f][k][i];
+                if (got->interval[f][k][i] != want->interval[f][k][i] ||
+                    got->interval_flags[f][k][i] != want->interval_flags[f][k][i] ||
+                    got->interval_array[f][k][i] != want->interval[f][k][i])
+                    wrong += fprintf(stderr,
+                                     "%s: %s(%a, %a, %a, %a) = 0x%016llx, flags %#x, array 0x%016llx; "
+                                     "plainly 0x%016llx, flags %#x\n",
+                                     where, intervals[f].name, xs[i], partner(i), bounds[k][0], bounds[k][1],
+                                     (unsigned long long)got->interval[f][k][i],
+                                     (unsigned)got->interval_flags[f][k][i],
+                                     (unsigned long long)got->interval_array[f][k][i],
+                                     (unsigned long long)want->interval[f][k][i],
+                                     (unsigned)want->interval_flags[f][k][i]) > 0;
+            }
+            if (got->interval_array_flags[f][k] != each)
+                wrong += fprintf(stderr, "%s: %s_array on (%a, %a) raised %#x, its elements %#x\n", where,
+                                 intervals[f].name, bounds[k][0], bounds[k][1],
+                                 (unsigned)got->interval_array_flags[f][k], (unsigned)each) > 0;
+        }
     for (int k = 0; k < bound_count; ++k) {
         const int due = isfinite(bounds[k][0]) && isfinite(bounds[k][1]) ? 0 : FE_INVALID;
         if (memcmp(got->draws[k], want->draws[k], sizeof got->draws[k]) != 0 || got->draw_flags[k] != due)
@@ -308,6 +359,17 @@ static double third(double x, double a, double b)
     return one / 3;
 }
 
+/* The functions of an interval from 0 to x. */
+static double interval_from_zero(double x, double a, double b)
+{
+    return vqr_cdf_flat_interval(0, x, a, b);
+}
+
+static double loginterval_from_zero(double x, double a, double b)
+{
+    return vqr_cdf_flat_loginterval(0, x, a, b);
+}
+
 static int trapping(void)
 {
     /* Some emulators lack an instruction that the C library unmasks traps
@@ -339,6 +401,12 @@ static int trapping(void)
         {vqr_cdf_flat_P, 0.5, 0, INFINITY, FE_INVALID, 1},
         {vqr_cdf_flat_Pinv, 0.5, 0, 10, IEEE_FLAGS, 0},
         {vqr_cdf_flat_Pinv, 1, INFINITY, 2, IEEE_FLAGS, 0},
+        {interval_from_zero, 5, 0, 10, IEEE_FLAGS, 0},
+        {interval_from_zero, 3, 0, 10, FE_INEXACT, 1},
+        {interval_from_zero, 0x1p-1074, 0, 3, FE_UNDERFLOW, 1},
+        {loginterval_from_zero, 1, 0, 1, IEEE_FLAGS, 0},
+        {loginterval_from_zero, 0, 0, 1, FE_DIVBYZERO, 1},
+        {loginterval_from_zero, 0.5, 0, 1, FE_INEXACT, 1},
     };
     int wrong = 0;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)

@@ -35,6 +35,19 @@ static const struct {
 } statistics[] = {VQR_STATISTICS(VQR_TEST_STATISTIC)};
 enum { statistic_count = sizeof statistics / sizeof statistics[0] };
 
+/* The functions of an interval (x0, x1]. */
+typedef double Interval(double, double, double, double);
+typedef void IntervalArray(const double *, const double *, size_t, double, double, double *);
+#define VQR_TEST_INTERVAL(NAME, COMMAND, ...)                                                                \
+    {#COMMAND, vqr_##NAME, vqr_##NAME##_array, VQR_IN_LOG_SPACE(COMMAND)},
+static const struct {
+    const char *name;
+    Interval *scalar;
+    IntervalArray *array;
+    int log;
+} intervals[] = {VQR_INTERVALS(VQR_TEST_INTERVAL)};
+enum { interval_count = sizeof intervals / sizeof intervals[0] };
+
 /* The array form of a scalar function. */
 static inline Array *array_of(Scalar *scalar)
 {

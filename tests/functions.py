@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
 """The library's table of its public functions, VQR_FUNCTIONS,
-VQR_SAMPLERS, VQR_STATISTICS and VQR_QUERIES in distributions/api/functions.h,
-read from Python: FUNCTIONS holds one Function per entry of the first,
-SAMPLERS one Sampler per entry of the second, STATISTICS one Statistic per
-entry of the third, QUERIES one Query per entry of the fourth, in the
-table's order. An entry that does not read is an
-error."""
+VQR_SAMPLERS, VQR_STATISTICS, VQR_INTERVALS and VQR_QUERIES in
+distributions/api/functions.h, read from Python: FUNCTIONS holds one
+Function per entry of the first, SAMPLERS one Sampler per entry of the
+second, STATISTICS one Statistic per entry of the third, INTERVALS one
+Interval per entry of the fourth, QUERIES one Query per entry of the last,
+in the table's order. An entry that does not read is an error."""
 
 import collections
 import pathlib
@@ -22,6 +22,7 @@ class Function(collections.namedtuple("Function", "name command arg kernel versi
 Sampler = collections.namedtuple("Sampler", "name command version summary")
 Statistic = collections.namedtuple("Statistic", "name command kernel version summary")
 Query = collections.namedtuple("Query", "name type version summary")
+Interval = collections.namedtuple("Interval", "name command kernel version summary")
 
 HEADER = pathlib.Path(__file__).resolve().parent.parent / "distributions" / "api" / "functions.h"
 ENTRY = re.compile(r'X\(\s*(\w+),\s*(\w+),\s*(\w+),\s*([^,"]+?),\s*"([^"]*)",\s*"([^"]*)"\s*\)')
@@ -43,3 +44,4 @@ FUNCTIONS = read()
 SAMPLERS = read("VQR_SAMPLERS", SAMPLER, Sampler)
 STATISTICS = read("VQR_STATISTICS", STATISTIC, Statistic)
 QUERIES = read("VQR_QUERIES", QUERY, Query)
+INTERVALS = read("VQR_INTERVALS", STATISTIC, Interval)

@@ -4,6 +4,8 @@
 #define P 1
 #define Q 1
 #define x 1
+#define x0 1
+#define x1 1
 #define a 1
 #define b 1
 #define n 1
@@ -19,6 +21,11 @@
     static_assert(noexcept(vqr_##NAME(0, 0, 0)), #NAME " is noexcept");                                      \
     static_assert(noexcept(vqr_##NAME##_array(nullptr, 0, 0, 0, nullptr)), #NAME "_array is noexcept");
 VQR_FUNCTIONS(NOEXCEPT)
+#define INTERVAL_NOEXCEPT(NAME, ...)                                                                         \
+    static_assert(noexcept(vqr_##NAME(0, 0, 0, 0)), #NAME " is noexcept");                                   \
+    static_assert(noexcept(vqr_##NAME##_array(nullptr, nullptr, 0, 0, 0, nullptr)),                          \
+                  #NAME "_array is noexcept");
+VQR_INTERVALS(INTERVAL_NOEXCEPT)
 #endif
 
 #ifdef VQR_NOEXCEPT_

@@ -11,7 +11,7 @@ command, the version that first exported it and its one-line contract.
 import pathlib
 import sys
 
-from functions import FUNCTIONS, QUERIES, SAMPLERS, STATISTICS
+from functions import FUNCTIONS, INTERVALS, QUERIES, SAMPLERS, STATISTICS
 
 BEGIN = "<!-- The table of the functions, made from distributions/api/functions.h by tests/readme_functions.py. -->"
 END = "<!-- End of the table of the functions. -->"
@@ -31,6 +31,9 @@ def table():
         exactness = "defined arithmetic, proven bounds" if f.quantile else "correctly rounded"
         rows.append(f"| `vqr_{f.name}({f.arg}, a, b)` | `vqr_{f.name}_array` | `{f.name}` | `{f.command} {f.arg} a b` "
                     f"| {since(f.version)} | {cell(f.summary)}; {exactness} |")
+    for i in INTERVALS:
+        rows.append(f"| `vqr_{i.name}(x0, x1, a, b)` | `vqr_{i.name}_array` | `{i.name}` | `{i.command} x0 x1 a b` "
+                    f"| {since(i.version)} | {cell(i.summary)}; correctly rounded |")
     for s in SAMPLERS:
         rows.append(f"| `vqr_{s.name}(next, state, a, b)` | `vqr_{s.name}_array` | `{s.name}(rng, a, b, size)` "
                     f"| `{s.command} N a b` | {since(s.version)} "
@@ -58,7 +61,7 @@ def main():
     elif old != new:
         sys.exit(f"{readme}'s table of the functions is not the library's; run\n"
                  f"  python3 tests/readme_functions.py --write README.md\nto make it so")
-    print(f"{readme}: the table of the {len(FUNCTIONS) + len(SAMPLERS) + len(STATISTICS) + len(QUERIES)} entries is the library's")
+    print(f"{readme}: the table of the {len(FUNCTIONS) + len(INTERVALS) + len(SAMPLERS) + len(STATISTICS) + len(QUERIES)} entries is the library's")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Threads in rounding modes of their own, which make their first calls at
-   once and then call every function, scalar and array, and the sampler,
-   over and over: each gets the bits that one thread alone gets in its
-   mode, and keeps its mode. */
+   once and then call every function, scalar and array (those of an
+   interval on pairs of the values), and the sampler, over and over: each
+   gets the bits that one thread alone gets in its mode, and keeps its
+   mode. */
 #define _POSIX_C_SOURCE 200809L
 #include <vqr/flat.h>
 
@@ -43,8 +44,12 @@ enum {
    same path through each. */
 typedef struct Record {
     _Alignas(64) double out[function_count][bound_count][2][row];
+    _Alignas(64) double interval_out[interval_count][bound_count][2][row];
     double draws[row][bound_count];
 } Record;
+
+/* The other ends of the intervals: the values five on. */
+static double partners[row];
 
 static uint64_t splitmix64(void *state)
 {
@@ -68,6 +73,13 @@ static void fill(Record *r)
             for (int i = 0; i < value_count; ++i)
                 r->out[f][k][0][i] = functions[f].scalar(values[i], a, b);
             functions[f].array(values, value_count, a, b, r->out[f][k][1]);
+        }
+    for (int f = 0; f < interval_count; ++f)
+        for (int k = 0; k < bound_count; ++k) {
+            const double a = bounds[k][0], b = bounds[k][1];
+            for (int i = 0; i < value_count; ++i)
+                r->interval_out[f][k][0][i] = intervals[f].scalar(values[i], partners[i], a, b);
+            intervals[f].array(values, partners, value_count, a, b, r->interval_out[f][k][1]);
         }
 }
 
@@ -93,6 +105,8 @@ int main(void)
 {
     pthread_t threads[thread_count];
     int ids[thread_count];
+    for (int i = 0; i < value_count; ++i)
+        partners[i] = values[(i + 5) % value_count];
     if (pthread_barrier_init(&start, NULL, thread_count) != 0)
         return 1;
     for (int t = 0; t < thread_count; ++t) {
@@ -140,6 +154,19 @@ int main(void)
                     fprintf(stderr, "thread %d: draw %d from [%a, %a) 0x%016llx, alone 0x%016llx\n", t, i,
                             bounds[k][0], bounds[k][1], (unsigned long long)got, (unsigned long long)want);
             }
+        for (int f = 0; f < interval_count; ++f)
+            for (int k = 0; k < bound_count; ++k)
+                for (int form = 0; form < 2; ++form)
+                    for (int i = 0; i < value_count; ++i) {
+                        const uint64_t got = bits(first[t].interval_out[f][k][form][i]);
+                        const uint64_t want = bits(alone[mode_of[t]].interval_out[f][k][form][i]);
+                        if (got != want && ++failures <= 20)
+                            fprintf(stderr,
+                                    "thread %d (%s): %s%s(%a, %a, %a, %a) = 0x%016llx, alone 0x%016llx\n", t,
+                                    modes[mode_of[t]].name, intervals[f].name, form ? "_array" : "",
+                                    values[i], partners[i], bounds[k][0], bounds[k][1],
+                                    (unsigned long long)got, (unsigned long long)want);
+                    }
     }
     printf("%d threads, %d rounds: %s\n", thread_count, rounds, failures == 0 ? "ok" : "FAILED");
     return failures != 0;

@@ -59,6 +59,11 @@ class Arguments(unittest.TestCase):
             (["--hex", "logP", "0x1.fffffffffffffp-1", "0", "1"], "-0x1p-53"),
             (["logQ", "0", "0", "1"], "0"),
             (["logpdf", "4", "0", "3"], "-inf"),
+            (["interval", "0.1", "0.7", "0", "1"], "0.6"),
+            (["interval", "-inf", "inf", "3", "-1"], "1"),
+            (["interval", "2", "1", "0", "3"], "0"),
+            (["--hex", "loginterval", "0x1p-60", "1", "0", "1"], "-0x1p-60"),
+            (["loginterval", "4", "5", "0", "3"], "-inf"),
             (["entropy", "-1.7976931348623157e308", "1.7976931348623157e308"], "710.475860073944"),
             (["mean", "1.5e308", "1.7e308"], "1.6e+308"),
             (["variance", "0", "6"], "3"),
@@ -134,6 +139,10 @@ class Arguments(unittest.TestCase):
             ["sample", "2", "0"],
             ["mean", "1"],
             ["mean", "1", "2", "3"],
+            ["interval", "0", "1", "2"],
+            ["interval", "0", "1", "2", "3", "4"],
+            ["loginterval", "-", "1", "0", "1"],
+            ["--seed", "1", "interval", "0", "1", "0", "1"],
         ]
         for args in cases:
             with self.subTest(args=args):

@@ -61,6 +61,19 @@ const struct StatisticCommand {
 #undef STATISTIC_OF
 };
 
+using Interval = double (*)(double, double, double, double) noexcept;
+
+// The functions of an interval: each one's command, function and summary.
+const struct IntervalCommand {
+    const char *name;
+    Interval function;
+    const char *summary;
+} intervals[] = {
+#define INTERVAL_OF(NAME, COMMAND, KERNEL, VERSION, SUMMARY) {#COMMAND, vqr_##NAME, SUMMARY},
+    VQR_INTERVALS(INTERVAL_OF)
+#undef INTERVAL_OF
+};
+
 using Draws = void (*)(std::uint64_t (*)(void *), void *, std::size_t, double, double, double *) noexcept;
 
 // The samplers: each one's command, array form and summary.
@@ -95,6 +108,9 @@ const char help_text[] =
     "computed as itself, not as 1 - P; pdf is 1 / |b - a| at a and b too.\n"
     "Where a = b, P is 0 below a and 1 from a on, Q the reverse, and pdf is\n"
     "inf at a.\n"
+    "\n"
+    "interval and loginterval take the two ends of x0 < X <= x1 (either may be\n"
+    "infinite) and clamp them to the support: 0 (-inf) where x0 >= x1.\n"
     "\n"
     "With - in place of the first number, reads one such number a line from\n"
     "standard input and writes one result a line, as the lines arrive. A line\n"
@@ -504,6 +520,8 @@ void put_usage(std::FILE *to)
         std::fprintf(to, "%s vqr-flat [--hex] %s %s a b\n", lead, c.name, c.first);
         lead = "      ";
     }
+    for (const IntervalCommand &c : intervals)
+        std::fprintf(to, "%s vqr-flat [--hex] %s x0 x1 a b\n", lead, c.name);
     for (const StatisticCommand &c : statistics)
         std::fprintf(to, "%s vqr-flat [--hex] %s a b\n", lead, c.name);
     for (const Sampler &c : samplers)
@@ -517,11 +535,15 @@ void put_help()
     int width = 0;
     for (const Command &c : commands)
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const IntervalCommand &c : intervals)
+        width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const StatisticCommand &c : statistics)
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const Sampler &c : samplers)
         width = std::max(width, static_cast<int>(std::strlen(c.name)));
     for (const Command &c : commands)
+        std::printf("  %-*s  %s\n", width, c.name, c.summary);
+    for (const IntervalCommand &c : intervals)
         std::printf("  %-*s  %s\n", width, c.name, c.summary);
     for (const StatisticCommand &c : statistics)
         std::printf("  %-*s  %s\n", width, c.name, c.summary);
@@ -548,6 +570,8 @@ int unknown_function(const char *arg)
 {
     std::string what;
     for (const Command &c : commands)
+        what += std::string(", ") + c.name;
+    for (const IntervalCommand &c : intervals)
         what += std::string(", ") + c.name;
     for (const StatisticCommand &c : statistics)
         what += std::string(", ") + c.name;
@@ -630,7 +654,7 @@ int main(int argc, char **argv)
     Style style = Style::shortest;
     const char *seed = nullptr;
     bool print_seed = false;
-    const char *args[4];
+    const char *args[5];
     int count = 0;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -653,7 +677,7 @@ int main(int argc, char **argv)
             print_seed = true;
         } else if (options && arg.size() > 2 && arg.substr(0, 2) == "--") {
             return usage_error("unknown option", argv[i]);
-        } else if (count == 4) {
+        } else if (count == 5) {
             return usage_error("too many arguments", nullptr);
         } else {
             args[count++] = argv[i];
@@ -675,8 +699,28 @@ int main(int argc, char **argv)
         output.put(c.function(bounds[0], bounds[1]), style);
         return output.flush() ? 0 : write_error();
     }
+    for (const IntervalCommand &c : intervals) {
+        if (std::strcmp(args[0], c.name) != 0)
+            continue;
+        if (count != 5)
+            return usage_error(count < 5 ? "too few arguments" : "too many arguments", nullptr);
+        if (seed != nullptr || print_seed)
+            return usage_error("--seed and --print-seed are for sample only", nullptr);
+        const char *const names[] = {"x0", "x1", "a", "b"};
+        double values[4];
+        for (int i = 0; i < 4; ++i) {
+            if (std::strcmp(args[i + 1], "-") == 0)
+                return usage_error("interval and loginterval read no standard input", nullptr);
+            if (const char *what = read_number(args[i + 1], values[i]))
+                return bad_input(names[i], what, args[i + 1]);
+        }
+        output.put(c.function(values[0], values[1], values[2], values[3]), style);
+        return output.flush() ? 0 : write_error();
+    }
     if (count < 4)
         return usage_error("too few arguments", nullptr);
+    if (count > 4)
+        return usage_error("too many arguments", nullptr);
 
     for (const Sampler &c : samplers) {
         if (std::strcmp(args[0], c.name) != 0)

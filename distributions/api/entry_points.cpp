@@ -36,6 +36,21 @@
     extern "C" VQR_EXPORT double vqr_##name(double a, double b) noexcept                                     \
         __attribute__((ifunc("vqr_resolve_" #name)));
 
+#define VQR_INTERVAL(name, command, kernel, version, summary)                                                \
+    VQR_RESOLVER vqr_interval *vqr_resolve_##name(unsigned long hwcap)                                       \
+    {                                                                                                        \
+        return vqr::choose<vqr_interval>(vqr_interval_index_##name, hwcap);                                  \
+    }                                                                                                        \
+    extern "C" VQR_EXPORT double vqr_##name(double x0, double x1, double a, double b) noexcept               \
+        __attribute__((ifunc("vqr_resolve_" #name)));                                                        \
+    VQR_RESOLVER vqr_interval_array *vqr_resolve_##name##_array(unsigned long hwcap)                         \
+    {                                                                                                        \
+        return vqr::choose<vqr_interval_array>(vqr_interval_index_##name, hwcap);                            \
+    }                                                                                                        \
+    extern "C" VQR_EXPORT void vqr_##name##_array(const double *x0, const double *x1, size_t n, double a,    \
+                                                  double b, double *out) noexcept                            \
+        __attribute__((ifunc("vqr_resolve_" #name "_array")));
+
 #elif VQR_RUN_TIME_CHOICE
 
 namespace {
@@ -88,6 +103,19 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
                                                                                                          b); \
     }
 
+#define VQR_INTERVAL(name, command, kernel, version, summary)                                                \
+    extern "C" VQR_EXPORT double vqr_##name(double x0, double x1, double a, double b) noexcept               \
+    {                                                                                                        \
+        return vqr::Once<vqr_interval>::Chosen<chosen<vqr_interval, vqr_interval_index_##name>>::call(       \
+            x0, x1, a, b);                                                                                   \
+    }                                                                                                        \
+    extern "C" VQR_EXPORT void vqr_##name##_array(const double *x0, const double *x1, size_t n, double a,    \
+                                                  double b, double *out) noexcept                            \
+    {                                                                                                        \
+        vqr::Once<vqr_interval_array>::Chosen<chosen<vqr_interval_array, vqr_interval_index_##name>>::call(  \
+            x0, x1, n, a, b, out);                                                                           \
+    }
+
 #else
 
 // One build, and nothing to choose: the scalar functions are its scalar
@@ -115,11 +143,24 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
         return kernels::correctly_rounded<kernels::kernel, kernels::baseline_fma>(a, b);                     \
     }
 
+#define VQR_INTERVAL(name, command, kernel, version, summary)                                                \
+    extern "C" VQR_EXPORT double vqr_##name(double x0, double x1, double a, double b) noexcept               \
+    {                                                                                                        \
+        return kernels::kernel::eval<kernels::baseline_fma>(x0, x1, a, b);                                   \
+    }                                                                                                        \
+    extern "C" vqr_interval_array vqr_baseline_##name##_array;                                               \
+    extern "C" VQR_EXPORT void vqr_##name##_array(const double *x0, const double *x1, size_t n, double a,    \
+                                                  double b, double *out) noexcept                            \
+    {                                                                                                        \
+        vqr_baseline_##name##_array(x0, x1, n, a, b, out);                                                   \
+    }
+
 #endif
 
 VQR_FUNCTIONS(VQR_SCALAR)
 VQR_FUNCTIONS(VQR_ARRAY)
 VQR_STATISTICS(VQR_STATISTIC)
+VQR_INTERVALS(VQR_INTERVAL)
 
 extern "C" VQR_EXPORT long vqr_version(void) noexcept
 {

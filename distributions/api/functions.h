@@ -59,6 +59,19 @@
     X(stat_flat_variance, variance, Variance, "VQR_1.2", "variance (b - a)^2 / 12")                          \
     X(stat_flat_sd, sd, Sd, "VQR_1.2", "standard deviation |b - a| / sqrt(12)")
 
+/* The functions of an interval (x0, x1],
+
+       double vqr_NAME(double x0, double x1, double a, double b)
+       void vqr_NAME_array(const double *x0, const double *x1, size_t n,
+                           double a, double b, double *out)
+
+   as X(NAME, COMMAND, KERNEL, VERSION, SUMMARY), the columns as above. */
+#define VQR_INTERVALS(X)                                                                                     \
+    X(cdf_flat_interval, interval, Interval, "VQR_1.4",                                                      \
+      "probability of x0 < X <= x1: (c(x1) - c(x0)) / |b - a|, c clamping to the support")                   \
+    X(cdf_flat_loginterval, loginterval, LogInterval, "VQR_1.4",                                             \
+      "log of the probability of x0 < X <= x1, -inf where it is 0")
+
 /* The functions of no arguments, which describe the library itself,
 
        TYPE vqr_NAME(void)

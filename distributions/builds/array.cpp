@@ -52,3 +52,32 @@ VQR_FUNCTIONS(VQR_ARRAY)
 
 #define VQR_SLOT(name, command, arg, kernel, version, summary) VQR_BY_FORM(SLOT, name, kernel)
 extern "C" vqr_array *const VQR_TABLE(array)[vqr_function_count] = {VQR_FUNCTIONS(VQR_SLOT)};
+
+// The functions of an interval, likewise; a vector form is given the
+// build's scalar form, for helpers without the fast loop (interval_array.h).
+#if defined(VQR_SCALAR_FORMS) && VQR_HAS_FMA_BUILD
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel) extern "C" vqr_interval_array VQR_ENTRY(name##_array);
+#define VQR_OWN_SCALAR(name) VQR_ENTRY(name)
+#define VQR_OWN_SCALAR_DECLARED(name) extern "C" vqr_interval VQR_ENTRY(name);
+#elif defined(VQR_SCALAR_FORMS)
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel) VQR_EACH_INTERVAL(name, kernel, nullptr)
+#define VQR_OWN_SCALAR(name) vqr_##name
+#define VQR_OWN_SCALAR_DECLARED(name) extern "C" vqr_interval vqr_##name;
+#else
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel)
+#define VQR_OWN_SCALAR(name) nullptr
+#define VQR_OWN_SCALAR_DECLARED(name)
+#endif
+#define VQR_INTERVAL_ARRAY_vector(name, kernel)                                                              \
+    VQR_OWN_SCALAR_DECLARED(name)                                                                            \
+    extern "C" void VQR_ENTRY(name##_array)(const double *x0, const double *x1, size_t n, double a,          \
+                                            double b, double *out) noexcept                                  \
+    {                                                                                                        \
+        kernels::interval_array<kernels::simd::Native>(x0, x1, n, a, b, out, VQR_OWN_SCALAR(name));          \
+    }
+#define VQR_INTERVAL_ARRAY(name, command, kernel, version, summary) VQR_BY_FORM(INTERVAL_ARRAY, name, kernel)
+VQR_INTERVALS(VQR_INTERVAL_ARRAY)
+
+#define VQR_INTERVAL_SLOT(name, command, kernel, version, summary) VQR_BY_FORM(SLOT, name, kernel)
+extern "C" vqr_interval_array *const VQR_TABLE(interval_array)[vqr_interval_count] = {
+    VQR_INTERVALS(VQR_INTERVAL_SLOT)};

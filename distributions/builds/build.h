@@ -38,6 +38,7 @@ namespace vqr {
 using namespace ::vqr;
 }
 #include "kernels/cdf_array.h"
+#include "kernels/interval_array.h"
 #include "kernels/log_array.h"
 #include "kernels/log_cdf.h"
 #include "kernels/moments.h"

@@ -25,6 +25,8 @@
 #define VQR_FORM_cdf_flat_logQ scalar
 #endif
 #define VQR_FORM_logpdf_flat scalar
+#define VQR_FORM_cdf_flat_interval vector
+#define VQR_FORM_cdf_flat_loginterval scalar
 
 // X(NAME, KERNEL) expanded as VQR_<what>_vector or VQR_<what>_scalar.
 #define VQR_BY_FORM(what, name, kernel) VQR_NAMED(VQR_##what##_, VQR_NAMED(VQR_FORM_, name, ), )(name, kernel)
@@ -55,6 +57,23 @@ VQR_KERNEL void each_element(const double *x, size_t n, double a, double b, doub
     }
 }
 
+// The same for the functions of an interval.
+template <class F, vqr_interval *scalar>
+VQR_KERNEL void each_interval(const double *x0, const double *x1, size_t n, double a, double b,
+                              double *out) noexcept
+{
+    for (size_t i = 0; i < n; ++i) {
+        if constexpr (scalar == nullptr) {
+            double ai = a, bi = b;
+            keep(ai);
+            keep(bi);
+            out[i] = F::template eval<baseline_fma>(x0[i], x1[i], ai, bi);
+        } else {
+            out[i] = scalar(x0[i], x1[i], a, b);
+        }
+    }
+}
+
 } // namespace vqr
 } // namespace
 
@@ -64,6 +83,12 @@ VQR_KERNEL void each_element(const double *x, size_t n, double a, double b, doub
                                             double *out) noexcept                                            \
     {                                                                                                        \
         kernels::each_element<kernels::kernel, scalar>(x, n, a, b, out);                                     \
+    }
+#define VQR_EACH_INTERVAL(name, kernel, scalar)                                                              \
+    extern "C" void VQR_ENTRY(name##_array)(const double *x0, const double *x1, size_t n, double a,          \
+                                            double b, double *out) noexcept                                  \
+    {                                                                                                        \
+        kernels::each_interval<kernels::kernel, scalar>(x0, x1, n, a, b, out);                               \
     }
 
 #endif

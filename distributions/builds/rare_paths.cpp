@@ -32,3 +32,9 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, doubl
 #if !VQR_HAS_FMA_BUILD
 VQR_LOG_CDF_ROUNDED
 #endif
+
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(interval_rounded)(double x0, double x1, double a,
+                                                                      double b) noexcept
+{
+    return kernels::interval<kernels::baseline_fma>(x0, x1, a, b);
+}

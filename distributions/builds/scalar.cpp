@@ -34,3 +34,18 @@ extern "C" vqr_statistic *const VQR_TABLE(statistic)[vqr_statistic_count] = {
 
 // log P's and log Q's rare path (rare_paths.h), beside their scalar forms.
 VQR_LOG_CDF_ROUNDED
+
+#define VQR_INTERVAL(name, command, kernel, version, summary)                                                \
+    extern "C" double VQR_ENTRY(name)(double x0, double x1, double a, double b) noexcept                     \
+    {                                                                                                        \
+        return kernels::kernel::eval<kernels::baseline_fma>(x0, x1, a, b);                                   \
+    }
+VQR_INTERVALS(VQR_INTERVAL)
+
+#define VQR_INTERVAL_ARRAY_vector(name, kernel)
+#define VQR_INTERVAL_ARRAY_scalar(name, kernel) VQR_EACH_INTERVAL(name, kernel, VQR_ENTRY(name))
+#define VQR_INTERVAL_ARRAY(name, command, kernel, version, summary) VQR_BY_FORM(INTERVAL_ARRAY, name, kernel)
+VQR_INTERVALS(VQR_INTERVAL_ARRAY)
+
+#define VQR_INTERVAL_SLOT(name, command, kernel, version, summary) VQR_ENTRY(name),
+extern "C" vqr_interval *const VQR_TABLE(interval)[vqr_interval_count] = {VQR_INTERVALS(VQR_INTERVAL_SLOT)};

@@ -14,7 +14,11 @@
 extern "C" {
 
 extern vqr_array *const vqr_array_baseline[vqr_function_count];
+extern vqr_interval_array *const vqr_interval_array_baseline[vqr_interval_count];
 #if VQR_RUN_TIME_CHOICE
+extern vqr_interval *const vqr_interval_baseline[vqr_interval_count];
+extern vqr_interval *const vqr_interval_fma[vqr_interval_count];
+extern vqr_interval_array *const vqr_interval_array_fma[vqr_interval_count];
 extern vqr_scalar *const vqr_scalar_baseline[vqr_function_count];
 extern vqr_scalar *const vqr_scalar_fma[vqr_function_count];
 extern vqr_array *const vqr_array_fma[vqr_function_count];
@@ -24,6 +28,8 @@ extern vqr_statistic *const vqr_statistic_fma[vqr_statistic_count];
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 extern vqr_array *const vqr_array_avx2[vqr_function_count];
 extern vqr_array *const vqr_array_avx512[vqr_function_count];
+extern vqr_interval_array *const vqr_interval_array_avx2[vqr_interval_count];
+extern vqr_interval_array *const vqr_interval_array_avx512[vqr_interval_count];
 #endif
 #if !VQR_RUN_TIME_CHOICE
 // The one build's scalar forms are the exported functions (entry_points.cpp).
@@ -32,18 +38,23 @@ static vqr_scalar *const vqr_scalar_baseline[vqr_function_count] = {VQR_FUNCTION
 #define VQR_EXPORTED_STATISTIC(name, command, kernel, version, summary) vqr_##name,
 static vqr_statistic *const vqr_statistic_baseline[vqr_statistic_count] = {
     VQR_STATISTICS(VQR_EXPORTED_STATISTIC)};
+#define VQR_EXPORTED_INTERVAL(name, command, kernel, version, summary) vqr_##name,
+static vqr_interval *const vqr_interval_baseline[vqr_interval_count] = {VQR_INTERVALS(VQR_EXPORTED_INTERVAL)};
 #endif
 
 const vqr_build vqr_builds[] = {
 #if VQR_RUN_TIME_CHOICE && VQR_X86
-    {"avx512", vqr_needs_avx512f, nullptr, vqr_array_avx512, nullptr},
-    {"avx2", vqr_needs_avx2 | vqr_needs_fma, nullptr, vqr_array_avx2, nullptr},
+    {"avx512", vqr_needs_avx512f, nullptr, vqr_array_avx512, nullptr, nullptr, vqr_interval_array_avx512},
+    {"avx2", vqr_needs_avx2 | vqr_needs_fma, nullptr, vqr_array_avx2, nullptr, nullptr,
+     vqr_interval_array_avx2},
 #endif
 #if VQR_RUN_TIME_CHOICE
-    {"fma", vqr_needs_fma, vqr_scalar_fma, vqr_array_fma, vqr_statistic_fma},
+    {"fma", vqr_needs_fma, vqr_scalar_fma, vqr_array_fma, vqr_statistic_fma, vqr_interval_fma,
+     vqr_interval_array_fma},
 #endif
-    {"baseline", 0, vqr_scalar_baseline, vqr_array_baseline, vqr_statistic_baseline},
-    {nullptr, 0, nullptr, nullptr, nullptr},
+    {"baseline", 0, vqr_scalar_baseline, vqr_array_baseline, vqr_statistic_baseline, vqr_interval_baseline,
+     vqr_interval_array_baseline},
+    {nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 } // extern "C"
@@ -112,6 +123,16 @@ VQR_UNINSTRUMENTED inline vqr_statistic *const *table(const vqr_build &b, vqr_st
     return b.statistic;
 }
 
+VQR_UNINSTRUMENTED inline vqr_interval *const *table(const vqr_build &b, vqr_interval *) noexcept
+{
+    return b.interval;
+}
+
+VQR_UNINSTRUMENTED inline vqr_interval_array *const *table(const vqr_build &b, vqr_interval_array *) noexcept
+{
+    return b.interval_array;
+}
+
 } // namespace
 
 template <class F> VQR_UNINSTRUMENTED F *vqr::choose(int f, unsigned long hwcap) noexcept
@@ -128,6 +149,8 @@ template <class F> VQR_UNINSTRUMENTED F *vqr::choose(int f, unsigned long hwcap)
 template vqr_scalar *vqr::choose(int, unsigned long) noexcept;
 template vqr_array *vqr::choose(int, unsigned long) noexcept;
 template vqr_statistic *vqr::choose(int, unsigned long) noexcept;
+template vqr_interval *vqr::choose(int, unsigned long) noexcept;
+template vqr_interval_array *vqr::choose(int, unsigned long) noexcept;
 
 #endif
 

@@ -284,15 +284,14 @@ template <class H> VQR_KERNEL bool some_inexact(const FastCdf<H> &k, const doubl
     return false;
 }
 
-// One vector of the fast loop, with hard as Numerator sets it.
+// N / D rounded in the mode for a vector of numerators N = s - t (|t| at
+// most half an ulp of s), adding to hard the lanes to redo.
 template <class H, Mode mode>
-VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typename H::M &hard) noexcept
+VQR_KERNEL typename H::V fast_quotient(const FastCdf<H> &k, typename H::V s, typename H::V t,
+                                       typename H::M &hard) noexcept
 {
     using V = typename H::V;
     using M = typename H::M;
-    const Numerator<H> n(k, v);
-    const V s = n.s, t = n.t;
-    hard = n.hard;
     if (mode != Mode::nearest) {
         const V y = faithful(k, s, t, k.rl);
         const V r = H::fnma_rn(y, k.d, s);
@@ -317,6 +316,15 @@ VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typenam
     const V tie = H::add_rn(y0, H::mul_rn(H::sub_rn(y1, y0), H::splat(0.5)));
     const V rounded = H::select(H::lt(below, above), y1, H::select(H::eq(below, above), tie, y0));
     return H::select(split, rounded, y0);
+}
+
+// One vector of the fast loop, with hard as Numerator sets it.
+template <class H, Mode mode>
+VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typename H::M &hard) noexcept
+{
+    const Numerator<H> n(k, v);
+    hard = n.hard;
+    return fast_quotient<H, mode>(k, n.s, n.t, hard);
 }
 
 // Blocks of the fast loop from element i, until one leaves lanes to redo

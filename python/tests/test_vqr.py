@@ -20,7 +20,7 @@ import vqr
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
 import sample_reference  # noqa: E402 (the sampler's model)
-from functions import FUNCTIONS, SAMPLERS, STATISTICS  # noqa: E402 (the library's table)
+from functions import FUNCTIONS, INTERVALS, SAMPLERS, STATISTICS  # noqa: E402 (the library's table)
 
 library = ctypes.CDLL(os.environ["VQR_LIBRARY"])
 NAMES = [f.name for f in FUNCTIONS]
@@ -30,6 +30,9 @@ for name in NAMES:
 for s in STATISTICS:
     getattr(library, "vqr_" + s.name).restype = ctypes.c_double
     getattr(library, "vqr_" + s.name).argtypes = [ctypes.c_double] * 2
+for i in INTERVALS:
+    getattr(library, "vqr_" + i.name).restype = ctypes.c_double
+    getattr(library, "vqr_" + i.name).argtypes = [ctypes.c_double] * 4
 
 
 def bits(values):
@@ -151,7 +154,8 @@ def test_the_ends():
 
 
 def test_a_ufunc_for_each_function():
-    assert vqr.__all__ == NAMES + [s.name for s in STATISTICS] + [s.name for s in SAMPLERS]
+    assert vqr.__all__ == NAMES + [i.name for i in INTERVALS] + [s.name for s in STATISTICS] + [
+        s.name for s in SAMPLERS]
 
 
 @pytest.mark.parametrize("name, first", [(f.name, f.arg) for f in FUNCTIONS])
@@ -269,3 +273,18 @@ def test_statistics_are_the_c_functions(name):
     want = np.array([f(x, y) for x, y in zip(a.ravel(), b.ravel())]).reshape(a.shape)
     assert same(getattr(vqr, name)(a, b), want)
     assert same(getattr(vqr, name)(a.T.copy().T, b), want)  # another inner loop's strides
+
+
+@pytest.mark.parametrize("name", [i.name for i in INTERVALS])
+def test_intervals_are_the_c_functions(name):
+    x = inputs()
+    x0, x1 = x, np.roll(x, 3)  # both orders
+    f = getattr(library, "vqr_" + name)
+    for a, b in BOUNDS:
+        want = np.array([f(u, v, a, b) for u, v in zip(x0, x1)])
+        assert same(getattr(vqr, name)(x0, x1, a, b), want), (a, b)  # the array form
+        assert same(getattr(vqr, name)(x0, x1, np.full_like(x, a), b), want), (a, b)
+        assert same(getattr(vqr, name)(x0[::-2], x1[::-2], a, b), want[::-2]), (a, b)
+    signature = inspect.signature(getattr(vqr, name))
+    assert list(signature.parameters)[:5] == ["x0", "x1", "a", "b", "out"]
+    assert vqr.cdf_flat_interval(0.25, 0.5, 1, 0) == 0.25

@@ -2,7 +2,7 @@
 // Writes test vectors for the replay program: the inputs and, for each
 // function and rounding mode, the bits that the MPFR model gives.
 //
-//   vqr-oracle [--cdf | --log | --fma | --statistics] [--seed S] [--count N]
+//   vqr-oracle [--cdf | --log | --fma | --statistics | --interval] [--seed S] [--count N]
 //
 // One line per case: P a b, then the results of each quantile in the order
 // of the library's table (Pinv, Qinv) to nearest, downward, upward and
@@ -12,10 +12,14 @@
 // pdf); with --log, the same for those in log space (logP, logQ, logpdf);
 // with --fma, x y z and the fused multiply-add's four results; with
 // --statistics, 0 a b and the results of the functions of the bounds
-// (mean, variance, sd), one line a pair of bounds. The
+// (mean, variance, sd), one line a pair of bounds; with --interval, x0 x1
+// a b and the results of the functions of an interval (interval,
+// loginterval), x0 and x1 drawn as the CDFs' x are, paired, ordered,
+// reversed, a few ulps apart, or one of them infinite. The
 // first line records the seed; the seed is also printed on standard error,
 // and a run is repeated by passing it back.
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +50,9 @@ void put(const oracle::Result &r, std::string &line)
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: vqr-oracle [--cdf | --log | --fma | --statistics] [--seed S] [--count N]\n", stderr);
+    std::fputs(
+        "usage: vqr-oracle [--cdf | --log | --fma | --statistics | --interval] [--seed S] [--count N]\n",
+        stderr);
     std::exit(2);
 }
 
@@ -56,9 +62,13 @@ int main(int argc, char **argv)
 {
     std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
     unsigned long long count = 1000000;
-    bool fma = false, cdf = false, log = false, statistics = false;
+    bool fma = false, cdf = false, log = false, statistics = false, interval = false;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
+        if (std::strcmp(argv[i], "--interval") == 0) {
+            interval = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--fma") == 0 || std::strcmp(argv[i], "--cdf") == 0 ||
             std::strcmp(argv[i], "--log") == 0 || std::strcmp(argv[i], "--statistics") == 0) {
             (argv[i][2] == 'f' ? fma : argv[i][2] == 'c' ? cdf : argv[i][2] == 'l' ? log : statistics) = true;
@@ -92,8 +102,55 @@ int main(int argc, char **argv)
         VQR_STATISTICS(MODEL)
 #undef MODEL
     };
+    oracle::Result (*const of_interval[])(double, double, double, double, oracle::Rounding) = {
+#define MODEL(NAME, COMMAND, ...) oracle::COMMAND,
+        VQR_INTERVALS(MODEL)
+#undef MODEL
+    };
     oracle::Random random(seed);
     std::string line;
+    if (interval) {
+        for (unsigned long long written = 0; written < count;) {
+            const oracle::Group g = oracle::draw_cdf_group(random);
+            const std::size_t n = g.first.size();
+            for (std::size_t i = 0; i < n && written < count; ++i, ++written) {
+                double x0 = g.first[i], x1 = g.first[random.below(n)];
+                switch (random.below(6)) {
+                case 0: // as drawn, either order
+                    break;
+                case 1: { // ordered
+                    const double lower = std::fmin(x0, x1);
+                    x1 = std::fmax(x0, x1);
+                    x0 = lower;
+                    break;
+                }
+                case 2: // a few ulps apart
+                    x1 = x0;
+                    for (int k = 1 + static_cast<int>(random.below(3)); k > 0; --k)
+                        x1 = std::nextafter(x1, HUGE_VAL);
+                    break;
+                case 3:
+                    x0 = -HUGE_VAL;
+                    break;
+                case 4:
+                    x1 = HUGE_VAL;
+                    break;
+                default: // the whole support but a few ulps at an end
+                    x0 = std::nextafter(std::fmin(g.a, g.b), random.below(2) ? -HUGE_VAL : HUGE_VAL);
+                    x1 = random.below(2) ? std::fmax(g.a, g.b) : x1;
+                }
+                line.clear();
+                for (double v : {x0, x1, g.a, g.b})
+                    put(bits(v), line);
+                for (const auto model : of_interval)
+                    for (int r = 0; r < mode_count; ++r)
+                        put(model(x0, x1, g.a, g.b, static_cast<oracle::Rounding>(r)), line);
+                line += '\n';
+                std::fputs(line.c_str() + 1, stdout);
+            }
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (statistics) {
         for (unsigned long long written = 0; written < count; ++written) {
             const oracle::Group g = oracle::draw_cdf_group(random);

@@ -230,6 +230,47 @@ Result logQ(double x, double a, double b, Rounding r)
     return log_cdf(false, x, a, b, r);
 }
 
+namespace {
+
+// The interval's probability where it is 0 or 1 (then p), else false with
+// the clamped ends c0 < c1 inside [lo, hi].
+bool interval_at_an_end(double x0, double x1, double a, double b, double (&c)[4], double &p)
+{
+    if (a == b) {
+        p = x0 < a && a <= x1 ? 1.0 : 0.0;
+        return true;
+    }
+    const double lo = std::fmin(a, b), hi = std::fmax(a, b);
+    c[0] = std::fmin(std::fmax(x0, lo), hi);
+    c[1] = std::fmin(std::fmax(x1, lo), hi);
+    c[2] = hi;
+    c[3] = lo;
+    p = c[0] >= c[1] ? 0.0 : 1.0;
+    return c[0] >= c[1] || (c[0] == lo && c[1] == hi);
+}
+
+} // namespace
+
+Result interval(double x0, double x1, double a, double b, Rounding rounding)
+{
+    if (x0 != x0 || x1 != x1 || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    double c[4], p;
+    if (interval_at_an_end(x0, x1, a, b, c, p))
+        return value(p);
+    return quotient(c[1], c[0], c[2], c[3], mpfr_rounding[rounding]);
+}
+
+Result loginterval(double x0, double x1, double a, double b, Rounding rounding)
+{
+    if (x0 != x0 || x1 != x1 || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    double c[4], p;
+    if (interval_at_an_end(x0, x1, a, b, c, p))
+        return value(p == 0 ? -HUGE_VAL : 0.0);
+    return log_quotient(c[1], c[0], c[2], c[3], false, mpfr_rounding[rounding]);
+}
+
 Result logpdf(double x, double a, double b, Rounding rounding)
 {
     if (x != x || nan_or_infinite(a) || nan_or_infinite(b))

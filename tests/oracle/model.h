@@ -40,6 +40,12 @@ Result logQ(double x, double a, double b, Rounding r);
 Result logpdf(double x, double a, double b, Rounding r);
 Result entropy(double a, double b, Rounding r);
 
+// The probability of x0 < X <= x1 on [min(a, b), max(a, b)], the exact
+// (c(x1) - c(x0)) / |b - a| with c clamping to the support, rounded once
+// (a point mass: 1 where x0 < a <= x1, else 0), and its log.
+Result interval(double x0, double x1, double a, double b, Rounding r);
+Result loginterval(double x0, double x1, double a, double b, Rounding r);
+
 // The moments: (a + b) / 2, (b - a)^2 / 12 and |b - a| / sqrt(12), each
 // exact, rounded once.
 Result mean(double a, double b, Rounding r);

@@ -9,6 +9,8 @@
 //   vqr-oracle --fma | replay --fma    the library's own fused multiply-add
 //   vqr-oracle --statistics | replay --statistics
 //                                      the functions of the bounds alone
+//   vqr-oracle --interval | replay --interval
+//                                      the functions of an interval
 //
 // Vectors are hex bit patterns, so the byte order of the target cannot
 // matter. Prints the cases compared and the mismatches per function and
@@ -35,9 +37,11 @@
 // or the library's own fused multiply-add (--fma), which has no array form.
 enum { most = function_count };
 typedef struct {
-    int functions;
+    int functions, inputs;
     Scalar *scalar[most];
     Array *array[most];
+    Interval *interval[most];
+    IntervalArray *interval_array[most];
     const char *names[most];
 } Kind;
 
@@ -64,7 +68,7 @@ typedef struct {
 } Want;
 
 typedef struct {
-    uint64_t in[3];
+    uint64_t in[4]; /* x a b, or x0 x1 a b */
     Want want[most][mode_count];
 } Case;
 
@@ -91,10 +95,13 @@ static void check(int form, int mode, const Case *c, uint64_t got, const char *h
     ++mismatches[form][mode];
     if (++shown > 20)
         return;
-    printf("MISMATCH %s%s%s, rounding %s: %a %a %a (%016" PRIx64 " %016" PRIx64 " %016" PRIx64
-           "): got %a (%016" PRIx64 "), want ",
-           kind.names[form % most], form < most ? "" : "_array", how, modes[mode].name, from_bits(c->in[0]),
-           from_bits(c->in[1]), from_bits(c->in[2]), c->in[0], c->in[1], c->in[2], from_bits(got), got);
+    printf("MISMATCH %s%s%s, rounding %s:", kind.names[form % most], form < most ? "" : "_array", how,
+           modes[mode].name);
+    for (int i = 0; i < kind.inputs; ++i)
+        printf(" %a", from_bits(c->in[i]));
+    for (int i = 0; i < kind.inputs; ++i)
+        printf("%s%016" PRIx64 "%s", i == 0 ? " (" : " ", c->in[i], i + 1 == kind.inputs ? ")" : "");
+    printf(": got %a (%016" PRIx64 "), want ", from_bits(got), got);
     if (w.any_nan)
         printf("a NaN\n");
     else
@@ -121,7 +128,7 @@ static int parse_word(char **s, uint64_t *u, int *nan)
 static int parse(char *s, Case *c, int results)
 {
     int nan;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kind.inputs; ++i)
         if (!parse_word(&s, &c->in[i], &nan) || nan)
             return 0;
     for (int i = 0; i < results; ++i) {
@@ -162,16 +169,59 @@ static void check_array(int f, int mode, const Case *group, size_t n, double *in
         check(most + f, mode, &group[i], bits(in[offset + i]), " in place");
 }
 
+// The same for a function of an interval: both ends from unaligned
+// starts, then in place over either.
+static void check_interval_array(int f, int mode, const Case *group, size_t n, double *in, double *out)
+{
+    const size_t offset = guard + n % 7, size = n + 2 * guard + 8;
+    const double a = from_bits(group[0].in[2]), b = from_bits(group[0].in[3]);
+    double *in1 = in + size;
+    for (size_t i = 0; i < size; ++i) {
+        in[i] = in1[i] = 0.5;
+        out[i] = from_bits(guard_bits);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        in[offset + i] = from_bits(group[i].in[0]);
+        in1[offset + 3 + i] = from_bits(group[i].in[1]);
+    }
+    kind.interval_array[f](&in[offset], &in1[offset + 3], n, a, b, &out[offset + 1]);
+    for (size_t i = 0; i < n; ++i)
+        check(most + f, mode, &group[i], bits(out[offset + 1 + i]), "");
+    if (bits(out[offset]) != guard_bits || bits(out[offset + 1 + n]) != guard_bits) {
+        ++mismatches[most + f][mode];
+        printf("FAILURE %s_array, rounding %s: wrote outside its output\n", kind.names[f], modes[mode].name);
+    }
+    for (int over = 0; over < 2; ++over) {
+        for (size_t i = 0; i < n; ++i) {
+            in[offset + i] = from_bits(group[i].in[0]);
+            in1[offset + 3 + i] = from_bits(group[i].in[1]);
+        }
+        double *const into = over ? &in1[offset + 3] : &in[offset];
+        kind.interval_array[f](&in[offset], &in1[offset + 3], n, a, b, into);
+        for (size_t i = 0; i < n; ++i)
+            check(most + f, mode, &group[i], bits(into[i]), over ? " in place of x1" : " in place of x0");
+    }
+}
+
 static void check_group(const Case *group, size_t n)
 {
-    double *in = malloc((n + 2 * guard + 8) * sizeof *in), *out = malloc((n + 2 * guard + 8) * sizeof *out);
+    double *in = malloc(2 * (n + 2 * guard + 8) * sizeof *in),
+           *out = malloc((n + 2 * guard + 8) * sizeof *out);
     if (in == NULL || out == NULL) {
         printf("out of memory\n");
         exit(1);
     }
     for (int m = 0; m < mode_count; ++m) {
         fesetround(modes[m].round);
-        for (int f = 0; f < kind.functions; ++f) {
+        for (int f = 0; f < kind.functions && kind.inputs == 4; ++f) {
+            for (size_t i = 0; i < n; ++i) {
+                const double r = kind.interval[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
+                                                  from_bits(group[i].in[2]), from_bits(group[i].in[3]));
+                check(f, m, &group[i], bits(r), "");
+            }
+            check_interval_array(f, m, group, n, in, out);
+        }
+        for (int f = 0; f < kind.functions && kind.inputs == 3; ++f) {
             for (size_t i = 0; i < n; ++i) {
                 const double r = kind.scalar[f](from_bits(group[i].in[0]), from_bits(group[i].in[1]),
                                                 from_bits(group[i].in[2]));
@@ -207,8 +257,15 @@ int main(int argc, char **argv)
     const int fma = argc > 1 && strcmp(argv[1], "--fma") == 0,
               cdf = argc > 1 && strcmp(argv[1], "--cdf") == 0,
               log = argc > 1 && strcmp(argv[1], "--log") == 0,
-              of_bounds = argc > 1 && strcmp(argv[1], "--statistics") == 0;
-    const int first = fma || cdf || log || of_bounds ? 2 : 1;
+              of_bounds = argc > 1 && strcmp(argv[1], "--statistics") == 0,
+              interval = argc > 1 && strcmp(argv[1], "--interval") == 0;
+    const int first = fma || cdf || log || of_bounds || interval ? 2 : 1;
+    kind.inputs = interval ? 4 : 3;
+    for (int f = 0; interval && f < interval_count; ++f) {
+        kind.interval[kind.functions] = intervals[f].scalar;
+        kind.interval_array[kind.functions] = intervals[f].array;
+        kind.names[kind.functions++] = intervals[f].name;
+    }
     if (fma) {
         kind.scalar[0] = vqr_own_fma;
         kind.names[0] = "fma";
@@ -218,7 +275,7 @@ int main(int argc, char **argv)
         kind.scalar[kind.functions] = of_bounds_functions[f].scalar;
         kind.names[kind.functions++] = of_bounds_functions[f].name;
     }
-    for (int f = 0; f < function_count && !fma && !of_bounds; ++f)
+    for (int f = 0; f < function_count && !fma && !of_bounds && !interval; ++f)
         if (functions[f].quantile == !(cdf || log) && functions[f].log == log) {
             kind.scalar[kind.functions] = functions[f].scalar;
             kind.array[kind.functions] = functions[f].array;
@@ -249,7 +306,8 @@ int main(int argc, char **argv)
             compare_libc_fma(&c);
         // Cases with the same bounds form a group (for the fma and the
         // functions of the bounds, each case is its own).
-        if (n > 0 && (fma || of_bounds || c.in[1] != group[0].in[1] || c.in[2] != group[0].in[2])) {
+        const int a = kind.inputs - 2; /* where the bounds are */
+        if (n > 0 && (fma || of_bounds || c.in[a] != group[0].in[a] || c.in[a + 1] != group[0].in[a + 1])) {
             check_group(group, n);
             n = 0;
         }
