@@ -89,6 +89,29 @@ static uint64_t words = 42;
         return y;                                                                                            \
     }
 VQR_SAMPLERS(SAMPLER)
+/* The functions of an interval with one end at x and the other infinite,
+ * as the CDFs are, or one unit above x, the narrowest interval. */
+#define INTERVAL(NAME, ...)                                                                                  \
+    static double NAME##_above(double x, double a, double b)                                                 \
+    {                                                                                                        \
+        return vqr_##NAME(x, INFINITY, a, b);                                                                \
+    }                                                                                                        \
+    static double NAME##_below(double x, double a, double b)                                                 \
+    {                                                                                                        \
+        return vqr_##NAME(-INFINITY, x, a, b);                                                               \
+    }                                                                                                        \
+    static double NAME##_narrow(double x, double a, double b)                                                \
+    {                                                                                                        \
+        return vqr_##NAME(x, nextafter(x, INFINITY), a, b);                                                  \
+    }                                                                                                        \
+    static double NAME##_narrow_array(double x, double a, double b)                                          \
+    {                                                                                                        \
+        const double x1 = nextafter(x, INFINITY);                                                            \
+        double y;                                                                                            \
+        vqr_##NAME##_array(&x, &x1, 1, a, b, &y);                                                            \
+        return y;                                                                                            \
+    }
+VQR_INTERVALS(INTERVAL)
 
 typedef struct {
     const char *name;
@@ -103,8 +126,12 @@ typedef struct {
 #define STATISTIC_ENTRY(NAME, COMMAND, ...) {#COMMAND, NAME##_bounds, 0, 1},
 #define SAMPLER_ENTRY(NAME, COMMAND, ...)                                                                    \
     {#COMMAND, NAME##_draw, 0, 1}, {#COMMAND "_array", NAME##_draws, 0, 1},
-static const Function functions[] = {VQR_FUNCTIONS(SCALAR_ENTRY) VQR_STATISTICS(STATISTIC_ENTRY)
-                                         VQR_SAMPLERS(SAMPLER_ENTRY)};
+#define INTERVAL_ENTRY(NAME, COMMAND, ...)                                                                   \
+    {#COMMAND "(x, inf)", NAME##_above, 0, 0}, {#COMMAND "(-inf, x)", NAME##_below, 0, 0},                   \
+        {#COMMAND "(x, x + ulp)", NAME##_narrow, 0, 0},                                                      \
+        {#COMMAND "_array(x, x + ulp)", NAME##_narrow_array, 0, 0},
+static const Function functions[] = {VQR_FUNCTIONS(SCALAR_ENTRY) VQR_INTERVALS(INTERVAL_ENTRY)
+                                         VQR_STATISTICS(STATISTIC_ENTRY) VQR_SAMPLERS(SAMPLER_ENTRY)};
 enum { function_count = sizeof functions / sizeof functions[0] };
 
 /* Bounds and x: each sign of zero, subnormals, the ends of the normal
