@@ -193,7 +193,7 @@ static void report(const char *build, int f, const char *form, int m, int k, dou
 static void compare(const struct vqr_build *build, int f, int m, int k, const Result *got, const Result *want)
 {
     const double *x = args[k];
-    if (build->scalar)
+    if (build->scalar && build->scalar[f])
         for (int i = 0; i < row; ++i)
             if (bits(got->scalar[i]) != bits(want->scalar[i]) ||
                 got->scalar_flags[i] != want->scalar_flags[i])
@@ -222,15 +222,17 @@ int main(void)
             continue;
         }
         const int before = failures;
-        int arrays = 0;
+        int scalars = 0, arrays = 0;
         for (int f = 0; f < vqr_function_count; ++f) {
+            vqr_scalar *const scalar = build->scalar ? build->scalar[f] : NULL;
             vqr_array *const array = build->array ? build->array[f] : NULL;
+            scalars += scalar != NULL;
             arrays += array != NULL;
             for (int m = 0; m < mode_count; ++m) {
                 fesetround(modes[m].round);
                 for (int k = 0; k < bound_count; ++k) {
                     run(exported[f].scalar, exported[f].array, k, &want);
-                    run(build->scalar ? build->scalar[f] : NULL, array, k, &got);
+                    run(scalar, array, k, &got);
                     compare(build, f, m, k, &got, &want);
                 }
             }
@@ -254,9 +256,9 @@ int main(void)
                 }
                 fesetround(FE_TONEAREST);
             }
-        printf("%s: %s, %d array forms of its own, %d cases each in %d modes: %s\n", build->name,
-               build->scalar ? "every scalar function" : "no scalar functions", arrays, bound_count * row,
-               mode_count, failures == before ? "the exported bits and flags" : "FAILED");
+        printf("%s: %d scalar and %d array forms of its own, %d cases each in %d modes: %s\n", build->name,
+               scalars, arrays, bound_count * row, mode_count,
+               failures == before ? "the exported bits and flags" : "FAILED");
     }
     return failures != 0;
 }

@@ -24,6 +24,8 @@ extern vqr_statistic *const vqr_statistic_fma[vqr_statistic_count];
 #if VQR_RUN_TIME_CHOICE && VQR_X86
 extern vqr_array *const vqr_array_avx2[vqr_function_count];
 extern vqr_array *const vqr_array_avx512[vqr_function_count];
+extern vqr_scalar *const vqr_scalar_avx512[vqr_function_count]; // P, Q and the density
+
 #endif
 #if !VQR_RUN_TIME_CHOICE
 // The one build's scalar forms are the exported functions (entry_points.cpp).
@@ -36,7 +38,7 @@ static vqr_statistic *const vqr_statistic_baseline[vqr_statistic_count] = {
 
 const vqr_build vqr_builds[] = {
 #if VQR_RUN_TIME_CHOICE && VQR_X86
-    {"avx512", vqr_needs_avx512f, nullptr, vqr_array_avx512, nullptr},
+    {"avx512", vqr_needs_avx512f, vqr_scalar_avx512, vqr_array_avx512, nullptr},
     {"avx2", vqr_needs_avx2 | vqr_needs_fma, nullptr, vqr_array_avx2, nullptr},
 #endif
 #if VQR_RUN_TIME_CHOICE

@@ -2,7 +2,8 @@
 /* The builds of the public functions, one per instruction set the library
    carries: each is the sources in builds/ compiled with the flags that
    cmake/Builds.cmake gives it, the scalar forms in the builds of each kind
-   of fma (baseline and fma), the vector array forms in every one. A build
+   of fma (baseline and fma) and a few in avx512, the vector array forms in
+   every one. A build
    B defines vqr_B_NAME and vqr_B_NAME_array for each function NAME it has, and their tables
    vqr_scalar_B and vqr_array_B, indexed by vqr_index_NAME, and with its
    scalar forms the functions of the bounds, vqr_B_NAME in the table
@@ -40,7 +41,7 @@ struct vqr_build {
     unsigned needs;
     vqr_scalar *const *scalar;       /* null in a build of array forms only */
     vqr_array *const *array;         /* null where the build has none of its own */
-    vqr_statistic *const *statistic; /* null where scalar is */
+    vqr_statistic *const *statistic; /* null in a build without every scalar form */
 };
 
 /* The builds, in the order the choice prefers them, up to an entry with no
