@@ -83,17 +83,25 @@ VQR_KERNEL bool moderate_quotient(double n, double d) noexcept
     return fd >= 1023 - 450 && fd < 1023 + 450 && fn - fd > -449;
 }
 
+VQR_KERNEL bool zero(double x) noexcept
+{
+    return (bits_of(x) << 1) == 0;
+}
+
 // N / D for positive differences N and D of moderate doubles, given as
 // their two-sums n and d, correctly rounded in the caller's mode with its
 // flags, or not_decided where the paths above cannot tell.
-VQR_KERNEL Rounded quotient(Sum n, Sum d) noexcept
+template <bool divide_first> VQR_KERNEL Rounded quotient(Sum n, Sum d) noexcept
 {
-    // A normal quotient, as in cdf_plain.
-    if (n.lo == 0 && d.lo == 0 && field_of(n.hi) >= field_of(d.hi) - 1000)
+    // A normal quotient of doubles, as in cdf_plain.
+    const auto divide = [n, d]() VQR_LAMBDA {
+        return zero(n.lo) && zero(d.lo) && field_of(n.hi) >= field_of(d.hi) - 1000;
+    };
+    if (divide_first && divide())
         return {n.hi / d.hi, 0};
     if (!moderate_quotient(n.hi, d.hi))
-        return not_decided;
-    if (d.lo == 0) {
+        return divide() ? Rounded{n.hi / d.hi, 0} : not_decided;
+    if (zero(d.lo)) {
         // rh + rl' with rl' = rl -+ 2^-94 rh brackets 1 / D (FastCdf).
         const double rh = div(1, d.hi);
         const double rl = mul(fnma(rh, d.hi, 1), rh);
@@ -127,7 +135,7 @@ VQR_KERNEL Rounded cdf(double x, double a, double b, bool lower) noexcept
     const bool rising = a < b;
     const double lo = rising ? a : b, hi = rising ? b : a;
     const bool from_lo = lower == rising;
-    return quotient(two_diff(from_lo ? x : hi, from_lo ? lo : x), two_diff(hi, lo));
+    return quotient<false>(two_diff(from_lo ? x : hi, from_lo ? lo : x), two_diff(hi, lo));
 }
 
 VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
@@ -139,7 +147,7 @@ VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
         return {0, 0};
     if (lo == hi)
         return not_decided;
-    return quotient({1, 0}, two_diff(hi, lo));
+    return quotient<true>({1, 0}, two_diff(hi, lo));
 }
 
 } // namespace encoded
