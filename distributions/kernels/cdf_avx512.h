@@ -11,9 +11,9 @@
 // With lo = min(a, b) and hi = max(a, b), the width is D = hi - lo and the
 // numerator N = x - lo or hi - x, both positive for x inside; their
 // two-sums n and d are exact, and their low parts zero exactly where the
-// difference is a double. Then q = N / D:
+// difference is a double. Then q = N / D, for quotients above 2^-450 and
+// widths in [2^-450, 2^450]:
 //
-//   both doubles   n.hi / d.hi, in the caller's mode, where that is normal;
 //   D a double     y = RN(q), and the fused multiply-add
 //                  y + RN(N - y D) RN(1 / D) / 2 in the caller's mode,
 //                  whose exact value lies strictly between y and q, or is
@@ -23,16 +23,19 @@
 //                  ends rounded to nearest and downward: where both
 //                  agree, the bracket holds no double and no midpoint, and
 //                  q1 + q2, inside it, rounded in the caller's mode gives
-//                  q (inexact: no double is there, q among them).
+//                  q (inexact: no double is there, q among them);
+//
+// and n.hi / d.hi in the caller's mode where both are doubles and that is
+// normal: first for the density, whose numerator is 1; for the CDFs only
+// beyond that range, as on most data a branch between an exact and an
+// inexact numerator would go either way at random.
 //
 // Subnormals never matter: the arguments are moderate (cdf.h), every
-// difference of them is zero or normal, and but for the division of two
-// doubles the quotient exceeds 2^-450 and the width lies in [2^-450,
-// 2^450]; a step whose result may be
-// subnormal (a product of the low parts, or of a tail) is a term whose
-// flushing moves what it adds to by less than 2^-1022, far inside the
-// margins of the arguments above. So flushing and treating subnormals as
-// zero change nothing.
+// difference of them is zero or normal, and within that range a step
+// whose result may be subnormal (a product of the low parts, or of a
+// tail) is a term whose flushing moves what it adds to by less than
+// 2^-1022, far inside the margins of the arguments above. So flushing and
+// treating subnormals as zero change nothing.
 #ifndef VQR_DISTRIBUTIONS_CDF_AVX512_H
 #define VQR_DISTRIBUTIONS_CDF_AVX512_H
 
@@ -76,7 +79,7 @@ VQR_KERNEL Sum two_diff(double x, double y) noexcept
     return {s, sub(sub(x, sub(s, y1)), add(y, y1))};
 }
 
-// Whether d lies in [2^-450, 2^450] and n / d above 2^-449, on the fields.
+// Whether d lies in [2^-450, 2^450) and n / d above 2^-449, on the fields.
 VQR_KERNEL bool moderate_quotient(double n, double d) noexcept
 {
     const int fn = field_of(n), fd = field_of(d);
@@ -90,7 +93,8 @@ VQR_KERNEL bool zero(double x) noexcept
 
 // N / D for positive differences N and D of moderate doubles, given as
 // their two-sums n and d, correctly rounded in the caller's mode with its
-// flags, or not_decided where the paths above cannot tell.
+// flags, or not_decided where the paths above cannot tell; the division
+// of doubles first where divide_first.
 template <bool divide_first> VQR_KERNEL Rounded quotient(Sum n, Sum d) noexcept
 {
     // A normal quotient of doubles, as in cdf_plain.
