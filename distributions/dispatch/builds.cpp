@@ -25,7 +25,6 @@ extern vqr_statistic *const vqr_statistic_fma[vqr_statistic_count];
 extern vqr_array *const vqr_array_avx2[vqr_function_count];
 extern vqr_array *const vqr_array_avx512[vqr_function_count];
 extern vqr_scalar *const vqr_scalar_avx512[vqr_function_count]; // P, Q and the density
-
 #endif
 #if !VQR_RUN_TIME_CHOICE
 // The one build's scalar forms are the exported functions (entry_points.cpp).

@@ -3,14 +3,13 @@
    carries: each is the sources in builds/ compiled with the flags that
    cmake/Builds.cmake gives it, the scalar forms in the builds of each kind
    of fma (baseline and fma) and a few in avx512, the vector array forms in
-   every one. A build
-   B defines vqr_B_NAME and vqr_B_NAME_array for each function NAME it has, and their tables
-   vqr_scalar_B and vqr_array_B, indexed by vqr_index_NAME, and with its
-   scalar forms the functions of the bounds, vqr_B_NAME in the table
-   vqr_statistic_B indexed by vqr_statistic_index_NAME; everything else
-   in it has internal linkage. builds.cpp lists the builds and chooses among
-   them; the tests and benchmarks link them (vqr_builds) to call each one
-   directly. C and C++. */
+   every one. A build B defines vqr_B_NAME and vqr_B_NAME_array for each
+   function NAME it has, and their tables vqr_scalar_B and vqr_array_B,
+   indexed by vqr_index_NAME, and with all its scalar forms the functions
+   of the bounds, vqr_B_NAME in the table vqr_statistic_B indexed by
+   vqr_statistic_index_NAME; everything else in it has internal linkage. builds.cpp lists the builds and
+   chooses among them; the tests and benchmarks link them (vqr_builds) to call each one directly. C and C++.
+ */
 #ifndef VQR_DISTRIBUTIONS_BUILDS_H
 #define VQR_DISTRIBUTIONS_BUILDS_H
 
