@@ -567,6 +567,85 @@ void logP_array_build_downward(benchmark::State &state, const char *build)
     in_mode<FE_DOWNWARD>(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
 }
 
+// The scalar CDFs and density of each build, called directly, on four
+// kinds of data: x spread beyond [a, b] as above; x, a and b on a grid of
+// 2^-10, so that every difference is a double; bounds drawn apart, of
+// magnitudes from 2^-10 to 2^10, with x between; and the exact paths'
+// bounds (subnormal, huge, widest). Each element has its own bounds.
+vqr_scalar *own_scalar(const char *build, int function)
+{
+    for (const vqr_build *b = vqr_builds; b->name; ++b)
+        if (std::strcmp(b->name, build) == 0)
+            return vqr_build_runs(b) && b->scalar ? b->scalar[function] : nullptr;
+    return nullptr;
+}
+
+enum Kind { spread, exact, bounds, hostile };
+
+struct Cases {
+    std::vector<double> x, a, b;
+    Cases(Kind kind, std::size_t n) : x(n), a(n), b(n)
+    {
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const auto scaled = [&](int from, int to) {
+            return std::ldexp(1 + unit(random), from + static_cast<int>(random() % unsigned(to - from + 1)));
+        };
+        static const double far[] = {0x1p-1074, 0x1.8p-1060, 0x1p-1022, -0x1p-1000, 0x1p1022,
+                                     -0x1p1022, 0x1p1023,    -0x1p1023, 3};
+        for (std::size_t i = 0; i < n; ++i) {
+            double lo = ::a, hi = ::b, v = lo - 0.5 + (hi - lo + 1) * unit(random);
+            if (kind == exact) {
+                v = std::ldexp(static_cast<double>(random() % 16384), -10) - 8;
+            } else if (kind == bounds) {
+                lo = scaled(-10, 10) * (random() & 1 ? -1 : 1);
+                hi = lo + scaled(-10, 10);
+                v = lo + (hi - lo) * unit(random);
+            } else if (kind == hostile) {
+                lo = far[random() % 9] * (1 + unit(random));
+                hi = far[random() % 9];
+                v = lo / 2 + hi / 2 + (hi / 2 - lo / 2) * (unit(random) - 0.5);
+            }
+            const bool swap = random() & 1;
+            x[i] = v;
+            a[i] = swap ? hi : lo;
+            b[i] = swap ? lo : hi;
+        }
+    }
+};
+
+void scalar_build(benchmark::State &state, const char *build, int function, Kind kind)
+{
+    vqr_scalar *const f = own_scalar(build, function);
+    if (!f)
+        return state.SkipWithError("no scalar form of its own, or not run here");
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const Cases c(kind, n);
+    std::vector<double> out(n);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = f(c.x[i], c.a[i], c.b[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    per_element(state, n);
+}
+
+// The floor for those: the empty call on the same loop.
+void empty_call_build(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const Cases c(spread, n);
+    std::vector<double> out(n);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = vqr_bench_empty(c.x[i], c.a[i], c.b[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    per_element(state, n);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(logP_array_build, fma, "fma")->SIZES;
@@ -576,6 +655,16 @@ BENCHMARK_CAPTURE(logQ_array_build, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(logQ_array_build, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(logP_array_build_downward, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(logP_array_build_downward, avx512, "avx512")->SIZES;
+BENCHMARK(empty_call_build)->Arg(4096);
+#define SCALAR_BUILD(f, kind)                                                                                \
+    BENCHMARK_CAPTURE(scalar_build, f##_fma_##kind, "fma", vqr_index_##f, kind)->Arg(4096);                  \
+    BENCHMARK_CAPTURE(scalar_build, f##_avx512_##kind, "avx512", vqr_index_##f, kind)->Arg(4096);
+#define SCALAR_BUILDS(f)                                                                                     \
+    SCALAR_BUILD(f, spread) SCALAR_BUILD(f, exact) SCALAR_BUILD(f, bounds) SCALAR_BUILD(f, hostile)
+SCALAR_BUILDS(cdf_flat_P)
+SCALAR_BUILDS(cdf_flat_Q)
+SCALAR_BUILDS(pdf_flat)
+
 BENCHMARK_CAPTURE(Pinv_array_build, baseline, "baseline")->SIZES;
 BENCHMARK_CAPTURE(Pinv_array_build, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(Pinv_array_build, avx2, "avx2")->SIZES;

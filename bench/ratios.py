@@ -37,6 +37,12 @@ CDF_PEERS = [
     ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
 ]
 
+# The scalar CDFs and density of a build, called directly on the spread x,
+# against the empty call: at most 2.6 with AVX-512, 4.5 with FMA only.
+SCALAR_BUILDS = [(f"{command} scalar, {build} build / empty call", f"scalar_build/{name}_{build}_spread", target)
+                 for command, name in (("P", "cdf_flat_P"), ("Q", "cdf_flat_Q"), ("pdf", "pdf_flat"))
+                 for build, target in (("avx512", 2.6), ("fma", 4.5))]
+
 # The sampler against the affine map with the same generator, 2^20 draws.
 SAMPLER = [
     ("sample array / affine map", "sample_array", "affine_map", 1 << 20, 1.45),
@@ -122,6 +128,9 @@ def main():
         for n in (IN_CACHE, IN_MEMORY):
             targets.append((f"{f.command} scalar latency / empty call latency", f"{f.command}_scalar_latency",
                             "empty_call_latency", n, None, True))
+    for what, top, target in SCALAR_BUILDS:
+        if (top, IN_CACHE) in ns:
+            targets.append((what, top, "empty_call", IN_CACHE, target, True))
     targets += [(what, top, bottom, n, target, True) for what, top, bottom, n, target in SAMPLER
                 if (top, n) in ns and (bottom, n) in ns]
     for what, top, bottom, target in LOG_PEERS + INTERVAL_TARGETS:

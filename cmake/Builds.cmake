@@ -10,7 +10,9 @@
 #   baseline  the target's own flags: the library's fma where it has none
 #   fma       x86 with FMA (Haswell on), 32-bit Arm with VFPv4
 #   avx2      x86 with AVX2 and FMA: array forms only
-#   avx512    x86 with AVX-512F: array forms only
+#   avx512    x86 with AVX-512F: array forms, and the scalar CDFs and
+#             density, whose steps round by their encoding
+#             (builds/scalar_avx512.cpp; the fma build's the rest)
 #
 # Beside them, on x86 where there are these, the sampler's array form for
 # AVX-512F and DQ (distributions/sampler/draws_avx512dq.cpp), chosen there
@@ -49,6 +51,7 @@ if(VQR_RUN_TIME_CHOICE AND VQR_X86)
   set(vqr_build_flags_avx2 -mavx2 -mfma)
   set(vqr_build_flags_avx512 -mavx512f)
   set(vqr_sampler_avx512dq_flags -mavx512f -mavx512dq)
+  set(vqr_build_sources_avx512 builds/scalar_avx512.cpp)
 elseif(VQR_RUN_TIME_CHOICE)
   list(APPEND VQR_BUILDS fma)
   set(vqr_scalar_builds baseline fma)
@@ -62,7 +65,7 @@ endif()
 function(vqr_add_builds var scalar array rare)
   set(targets)
   foreach(build IN LISTS VQR_BUILDS)
-    set(sources ${array})
+    set(sources ${array} ${vqr_build_sources_${build}})
     if(build IN_LIST vqr_scalar_builds)
       list(PREPEND sources ${scalar} ${rare})
     elseif(NOT vqr_scalar_builds)

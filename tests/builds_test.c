@@ -260,16 +260,18 @@ int main(void)
             continue;
         }
         const int before = failures;
-        int arrays = 0;
+        int scalars = 0, arrays = 0;
         for (int f = 0; f < vqr_function_count; ++f) {
+            vqr_scalar *const scalar = build->scalar ? build->scalar[f] : NULL;
             vqr_array *const array = build->array ? build->array[f] : NULL;
+            scalars += scalar != NULL;
             arrays += array != NULL;
             for (int m = 0; m < mode_count; ++m) {
                 fesetround(modes[m].round);
                 for (int k = 0; k < bound_count; ++k) {
                     run(exported[f].scalar, exported[f].array, k, &want);
-                    run(build->scalar ? build->scalar[f] : NULL, array, k, &got);
-                    compare(build, exported[f].name, build->scalar != NULL, array != NULL, m, k, &got, &want);
+                    run(scalar, array, k, &got);
+                    compare(build, exported[f].name, scalar != NULL, array != NULL, m, k, &got, &want);
                 }
             }
             fesetround(FE_TONEAREST);
@@ -306,9 +308,9 @@ int main(void)
                 }
                 fesetround(FE_TONEAREST);
             }
-        printf("%s: %s, %d array forms of its own, %d cases each in %d modes: %s\n", build->name,
-               build->scalar ? "every scalar function" : "no scalar functions", arrays, bound_count * row,
-               mode_count, failures == before ? "the exported bits and flags" : "FAILED");
+        printf("%s: %d scalar and %d array forms of its own, %d cases each in %d modes: %s\n", build->name,
+               scalars, arrays, bound_count * row, mode_count,
+               failures == before ? "the exported bits and flags" : "FAILED");
     }
     return failures != 0;
 }

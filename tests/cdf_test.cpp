@@ -100,6 +100,11 @@ const Case cases[] = {
     // An exact quotient raises nothing; a normal result never underflows,
     // however small the steps toward it.
     {"P exactly a half", P, 5, 0, 10, same(0.5), 0},
+    // A width that is a double and a numerator that is none: an exact
+    // quotient, and a tie.
+    {"P exact though x - a is no double", P, 0x1.0000000000005p+1, -3, 7, same(0x1.0000000000002p-1), 0},
+    {"Q a tie though b - x is no double", Q, -0x1.ffffffffffffbp-2, 7, -3,
+     by_mode(0x1p-2, 0x1p-2, 0x1.0000000000001p-2, 0x1p-2), inexact},
     {"Q a hair below 1", Q, tiny, 0, 2, by_mode(1, 0x1.fffffffffffffp-1, 1, 0x1.fffffffffffffp-1), inexact},
     {"P beside a subnormal bound", P, 0x1.5555555555555p-2, -0x1.8p-1070, 1,
      by_mode(0x1.5555555555555p-2, 0x1.5555555555555p-2, 0x1.5555555555556p-2, 0x1.5555555555555p-2),

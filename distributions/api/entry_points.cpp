@@ -61,19 +61,19 @@ template <class F, int f> F *chosen(unsigned long hwcap) noexcept
 }
 
 // A scalar call is too short to pay for a jump through a pointer as well:
-// the choice is one byte, 1 once a first call has found the fma build
-// chosen, 2 once it has found another, 0 before, and the fma build is
+// the choice is one byte a function, 1 once a first call has found the fma
+// build chosen, 2 once it has found another, 0 before, and the fma build is
 // reached by a direct jump. (The test is not inlined into that build:
 // built for FMA, the exported function could then run instructions of that
 // target, a register move, say, ahead of it.)
-unsigned char fma_chosen;
+template <int f> unsigned char fma_chosen;
 
 template <int f, vqr_scalar *fma>
 __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noexcept
 {
-    if (__atomic_load_n(&fma_chosen, __ATOMIC_RELAXED) == 0) {
+    if (__atomic_load_n(&fma_chosen<f>, __ATOMIC_RELAXED) == 0) {
         const bool chosen_fma = vqr::choose<vqr_scalar>(f, vqr::hwcap()) == fma;
-        __atomic_store_n(&fma_chosen, chosen_fma ? 1 : 2, __ATOMIC_RELAXED);
+        __atomic_store_n(&fma_chosen<f>, chosen_fma ? 1 : 2, __ATOMIC_RELAXED);
     }
     return vqr::Once<vqr_scalar>::Chosen<chosen<vqr_scalar, f>>::call(x, a, b);
 }
@@ -84,7 +84,7 @@ __attribute__((noinline)) double scalar_chosen(double x, double a, double b) noe
     extern "C" vqr_scalar vqr_fma_##name;                                                                    \
     extern "C" VQR_EXPORT double vqr_##name(double arg, double a, double b) noexcept                         \
     {                                                                                                        \
-        if (__builtin_expect(__atomic_load_n(&fma_chosen, __ATOMIC_RELAXED) != 1, 0))                        \
+        if (__builtin_expect(__atomic_load_n(&fma_chosen<vqr_index_##name>, __ATOMIC_RELAXED) != 1, 0))      \
             return scalar_chosen<vqr_index_##name, vqr_fma_##name>(arg, a, b);                               \
         return vqr_fma_##name(arg, a, b);                                                                    \
     }

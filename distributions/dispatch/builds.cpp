@@ -30,6 +30,7 @@ extern vqr_array *const vqr_array_avx2[vqr_function_count];
 extern vqr_array *const vqr_array_avx512[vqr_function_count];
 extern vqr_interval_array *const vqr_interval_array_avx2[vqr_interval_count];
 extern vqr_interval_array *const vqr_interval_array_avx512[vqr_interval_count];
+extern vqr_scalar *const vqr_scalar_avx512[vqr_function_count]; // P, Q and the density
 #endif
 #if !VQR_RUN_TIME_CHOICE
 // The one build's scalar forms are the exported functions (entry_points.cpp).
@@ -44,7 +45,8 @@ static vqr_interval *const vqr_interval_baseline[vqr_interval_count] = {VQR_INTE
 
 const vqr_build vqr_builds[] = {
 #if VQR_RUN_TIME_CHOICE && VQR_X86
-    {"avx512", vqr_needs_avx512f, nullptr, vqr_array_avx512, nullptr, nullptr, vqr_interval_array_avx512},
+    {"avx512", vqr_needs_avx512f, vqr_scalar_avx512, vqr_array_avx512, nullptr, nullptr,
+     vqr_interval_array_avx512},
     {"avx2", vqr_needs_avx2 | vqr_needs_fma, nullptr, vqr_array_avx2, nullptr, nullptr,
      vqr_interval_array_avx2},
 #endif

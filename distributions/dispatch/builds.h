@@ -2,16 +2,16 @@
 /* The builds of the public functions, one per instruction set the library
    carries: each is the sources in builds/ compiled with the flags that
    cmake/Builds.cmake gives it, the scalar forms in the builds of each kind
-   of fma (baseline and fma), the vector array forms in every one. A build
-   B defines vqr_B_NAME and vqr_B_NAME_array for each function NAME it has, and their tables
-   vqr_scalar_B and vqr_array_B, indexed by vqr_index_NAME, and with its
-   scalar forms the functions of the bounds, vqr_B_NAME in the table
-   vqr_statistic_B indexed by vqr_statistic_index_NAME, and the functions
-   of an interval, vqr_B_NAME and vqr_B_NAME_array in vqr_interval_B and
-   vqr_interval_array_B indexed by vqr_interval_index_NAME; everything else
-   in it has internal linkage. builds.cpp lists the builds and chooses among
-   them; the tests and benchmarks link them (vqr_builds) to call each one
-   directly. C and C++. */
+   of fma (baseline and fma) and a few in avx512, the vector array forms in
+   every one. A build B defines vqr_B_NAME and vqr_B_NAME_array for each
+   function NAME it has, and their tables vqr_scalar_B and vqr_array_B,
+   indexed by vqr_index_NAME; with all its scalar forms the functions of
+   the bounds, vqr_B_NAME in the table vqr_statistic_B indexed by
+   vqr_statistic_index_NAME; and the functions of an interval, vqr_B_NAME
+   and vqr_B_NAME_array in vqr_interval_B and vqr_interval_array_B indexed
+   by vqr_interval_index_NAME. Everything else in it has internal linkage.
+   builds.cpp lists the builds and chooses among them; the tests and
+   benchmarks link them (vqr_builds) to call each one directly. C and C++. */
 #ifndef VQR_DISTRIBUTIONS_BUILDS_H
 #define VQR_DISTRIBUTIONS_BUILDS_H
 
@@ -48,7 +48,7 @@ struct vqr_build {
     unsigned needs;
     vqr_scalar *const *scalar;       /* null in a build of array forms only */
     vqr_array *const *array;         /* null where the build has none of its own */
-    vqr_statistic *const *statistic; /* null where scalar is */
+    vqr_statistic *const *statistic; /* null in a build without every scalar form */
     /* The functions of an interval, as scalar and array. */
     vqr_interval *const *interval;
     vqr_interval_array *const *interval_array;
