@@ -97,6 +97,14 @@ struct ufunc {
 #define DOC_logpdf_flat                                                                                      \
     "Log of the density, -log |b - a| correctly rounded between a and b (both\n"                             \
     "included), -inf outside; bit for bit vqr_logpdf_flat."
+#define DOC_cdf_flat_logPinv                                                                                 \
+    "Quantile of the lower-tail probability exp(lp), the exact\n"                                            \
+    "a + (b - a) exp(lp) correctly rounded: b at lp = 0, a at lp = -inf;\n"                                  \
+    "bit for bit vqr_cdf_flat_logPinv."
+#define DOC_cdf_flat_logQinv                                                                                 \
+    "Quantile of the upper-tail probability exp(lq), the exact\n"                                            \
+    "b + (a - b) exp(lq) correctly rounded: a at lq = 0, b at lq = -inf;\n"                                  \
+    "bit for bit vqr_cdf_flat_logQinv."
 #define DOC_stat_flat_entropy                                                                                \
     "Differential entropy log |b - a| correctly rounded, -inf for a == b; bit\n"                             \
     "for bit vqr_stat_flat_entropy."

@@ -230,6 +230,89 @@ Result logQ(double x, double a, double b, Rounding r)
     return log_cdf(false, x, a, b, r);
 }
 
+namespace {
+
+// from + (to - from) e^l rounded once: e^l bracketed by MPFR's roundings
+// down and up at a precision that doubles until the two ends of the
+// bracket, each carried exactly through the product and the sum, round to
+// the same double (rounding is monotone, so the exact value does too).
+// Beyond |l| = 2000 a stand-in does: every e^l there leaves the product
+// either beyond any double or below a quarter of the least subnormal and of
+// from's last place, rounding as any other value there.
+Result linear_exp(double l, double from, double to, Rounding rounding)
+{
+    if (l == 0)
+        return value(to);
+    if (l == -HUGE_VAL)
+        return value(from);
+    if (l != l || from != from || to != to)
+        return any_nan;
+    if (nan_or_infinite(from) || nan_or_infinite(to)) {
+        // The sign of each term's infinity, 0 for a finite term, or NaN
+        // for zero times infinity; the terms (1 - w) from and w to, w in
+        // (0, 1), above 1, or +inf.
+        const auto term = [](int sign, bool infinite, double x) {
+            if (std::isinf(x))
+                return sign * (x < 0 ? -1.0 : 1.0);
+            if (!infinite)
+                return 0.0;
+            return x == 0 ? std::nan("") : sign * (x < 0 ? -1.0 : 1.0);
+        };
+        const double s = term(l < 0 ? 1 : -1, l == HUGE_VAL, from) + term(1, l == HUGE_VAL, to);
+        if (s != s || s == 0)
+            return any_nan; // 0: infinities of opposite signs
+        return value(s < 0 ? -HUGE_VAL : HUGE_VAL);
+    }
+    if (l == HUGE_VAL)
+        return from == to ? any_nan : value(to < from ? -HUGE_VAL : HUGE_VAL);
+    if (from == to)
+        return value(from);
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_t L, A, B, d, e, x, q;
+    mpfr_inits2(53, L, A, B, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(L, l < -2000 ? -2000 : l > 2000 ? 2000 : l, MPFR_RNDN);
+    mpfr_set_d(A, from, MPFR_RNDN);
+    mpfr_set_d(B, to, MPFR_RNDN);
+    mpfr_init2(d, 2200);
+    mpfr_sub(d, B, A, MPFR_RNDN);
+    mpfr_init2(q, 53);
+    Result result{};
+    for (mpfr_prec_t p = 128;; p *= 2) {
+        mpfr_init2(e, p);
+        mpfr_init2(x, p + 5200);
+        Result ends[2];
+        for (int i = 0; i < 2; ++i) {
+            mpfr_exp(e, L, i == 0 ? MPFR_RNDD : MPFR_RNDU);
+            mpfr_mul(x, d, e, MPFR_RNDN); // exact in p + 2200 bits
+            mpfr_add(x, x, A, MPFR_RNDN); // exact: from 2^1024 down to 2^-(4000 + p)
+            ends[i] = as_binary64(q, mpfr_set(q, x, r), r);
+            mpfr_set_emin(mpfr_get_emin_min());
+            mpfr_set_emax(mpfr_get_emax_max());
+        }
+        mpfr_clears(e, x, static_cast<mpfr_ptr>(nullptr));
+        if (ends[0].bits == ends[1].bits) {
+            result = ends[0];
+            break;
+        }
+    }
+    mpfr_clears(L, A, B, d, q, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
+
+} // namespace
+
+Result logPinv(double lp, double a, double b, Rounding r)
+{
+    return linear_exp(lp, a, b, r);
+}
+
+Result logQinv(double lq, double a, double b, Rounding r)
+{
+    return linear_exp(lq, b, a, r);
+}
+
 Result logpdf(double x, double a, double b, Rounding rounding)
 {
     if (x != x || nan_or_infinite(a) || nan_or_infinite(b))

@@ -40,6 +40,13 @@ Result logQ(double x, double a, double b, Rounding r);
 Result logpdf(double x, double a, double b, Rounding r);
 Result entropy(double a, double b, Rounding r);
 
+// The quantiles of log-probabilities: the exact a + (b - a) e^lp and b +
+// (a - b) e^lq rounded once; the bound as passed at 0 and -inf; with an
+// infinite bound, Pinv's arithmetic for a probability in (0, 1), above 1
+// or infinite.
+Result logPinv(double lp, double a, double b, Rounding r);
+Result logQinv(double lq, double a, double b, Rounding r);
+
 // The moments: (a + b) / 2, (b - a)^2 / 12 and |b - a| / sqrt(12), each
 // exact, rounded once.
 Result mean(double a, double b, Rounding r);
