@@ -37,9 +37,14 @@ CDF_PEERS = [
     ("R dunif / pdf array", "R_dunif", "pdf_array", IN_CACHE, None, False),
 ]
 
-# log P against the C library's log of the naive quotient.
+# log P against the C library's log of the naive quotient; the quantiles
+# of log-probabilities against a + (b - a) exp(lp) with the C library's exp.
 LOG_PEERS = [
     ("log P scalar / C library's log", "logP_scalar", "log_P_naive", 2.5),
+    ("logPinv scalar / naive a + (b - a) exp(lp)", "logPinv_scalar", "naive_logPinv", 2.5),
+    ("logQinv scalar / naive b + (a - b) exp(lq)", "logQinv_scalar", "naive_logQinv", 2.5),
+    ("logPinv array / naive a + (b - a) exp(lp)", "logPinv_array", "naive_logPinv", 1.0),
+    ("logQinv array / naive b + (a - b) exp(lq)", "logQinv_array", "naive_logQinv", 1.0),
 ]
 
 
@@ -89,7 +94,7 @@ def main():
     targets = []
     for quantile, floor, peers in ((True, ("inline fma loop", "fma_loop"), QUANTILE_PEERS),
                                    (False, ("naive vectorized loop", "naive_cdf_loop"), CDF_PEERS)):
-        for f in (f for f in FUNCTIONS if f.quantile == quantile):
+        for f in (f for f in FUNCTIONS if f.quantile == quantile and not f.log_quantile):
             scalar, array, memory = TARGETS.get(f.command, (None, None, None))
             for n in (IN_CACHE, IN_MEMORY):
                 targets.append((f"{f.command} scalar / empty call", f"{f.command}_scalar", "empty_call", n, scalar, True))

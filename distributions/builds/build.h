@@ -39,7 +39,7 @@ namespace vqr {
 using namespace ::vqr;
 }
 #include "kernels/cdf_array.h"
-#include "kernels/exp.h"
+#include "kernels/exp_array.h"
 #include "kernels/log_cdf.h"
 #include "kernels/moments.h"
 #include "kernels/quantile_array.h"

@@ -226,10 +226,9 @@ template <Fma fma> VQR_KERNEL Rounded linear_exp_plain(double l, double a, doubl
     return value != 0 ? Rounded{value, 0} : no;
 }
 
-// Every case, for both tails (the bound at l = -inf first): out of line
-// once per kind of fma.
-template <Fma fma>
-VQR_OUT_OF_LINE Rounded log_quantile_rounded(double l, double a, double b, bool lower) noexcept
+// Every case, for both tails: out of line once per kind of fma, as the
+// rare path log_quantile_rounded (rare_paths.h).
+template <Fma fma> VQR_KERNEL Rounded log_quantile_rounded(double l, double a, double b, bool lower) noexcept
 {
     const bool end = (bits_of(l) << 1) == 0 || l == minus_infinity;
     if (!end && (is_nan(l) || is_nan(a) || is_nan(b))) {
@@ -247,7 +246,7 @@ template <bool lower> struct LogQuantile {
     }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double l, double a, double b) noexcept
     {
-        return log_quantile_rounded<fma>(l, a, b, lower);
+        return VQR_RARE(fma, log_quantile_rounded)(l, a, b, lower);
     }
     template <Fma fma> static VQR_KERNEL double eval(double l, double a, double b) noexcept
     {
