@@ -20,6 +20,48 @@
 
 namespace vqr {
 
+// t_j of each lane's k = 64 q + j, and e^l's two parts scaled by 2^q: in
+// general the table read lane by lane (no helper gathers); AVX-512 gathers
+// and scales in vector registers, j from the low bits of kd + 1.5 2^52.
+template <class H> struct ExpLanes {
+    using V = typename H::V;
+    V t_hi, t_lo, scale;
+
+    VQR_KERNEL ExpLanes(V kd, V) noexcept
+    {
+        double k_lanes[H::width], hi[H::width], lo[H::width], s[H::width];
+        H::store(k_lanes, kd);
+        for (size_t i = 0; i < H::width; ++i) {
+            const int k = static_cast<int>(k_lanes[i]);
+            hi[i] = exp_table[k & 63].t_hi;
+            lo[i] = exp_table[k & 63].t_lo;
+            s[i] = double_of(static_cast<uint64_t>((k - (k & 63)) / 64 + 1023) << 52);
+        }
+        t_hi = H::load(hi);
+        t_lo = H::load(lo);
+        scale = H::load(s);
+    }
+    VQR_KERNEL V scaled(V x) const noexcept { return H::mul(x, scale); }
+};
+
+#if defined(__AVX512F__)
+template <> struct ExpLanes<simd::Avx512> {
+    __m512d t_hi, t_lo, q;
+
+    VQR_KERNEL ExpLanes(__m512d kd, __m512d shifted) noexcept
+    {
+        // Two doubles an entry: index 2j in units of 8 bytes.
+        const __m512i j =
+            _mm512_slli_epi64(_mm512_and_epi64(_mm512_castpd_si512(shifted), _mm512_set1_epi64(63)), 1);
+        t_hi = _mm512_i64gather_pd(j, &exp_table[0].t_hi, 8);
+        t_lo = _mm512_i64gather_pd(j, &exp_table[0].t_lo, 8);
+        q = _mm512_roundscale_pd(_mm512_mul_pd(kd, _mm512_set1_pd(1.0 / 64)),
+                                 _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    }
+    VQR_KERNEL __m512d scaled(__m512d x) const noexcept { return _mm512_scalef_pd(x, q); }
+};
+#endif
+
 template <class H> struct LinearExpLanes {
     using V = typename H::V;
     using M = typename H::M;
@@ -56,15 +98,9 @@ template <class H> struct LinearExpLanes {
         l = H::select(inside, l, zero);
 
         // exp_approximation, lane by lane.
-        const V kd = H::sub(H::add(H::mul(l, c(exp_inverse_step)), c(exp_shifter)), c(exp_shifter));
-        double k_lanes[H::width], t_hi[H::width], t_lo[H::width], scale[H::width];
-        H::store(k_lanes, kd);
-        for (size_t i = 0; i < H::width; ++i) {
-            const int k = static_cast<int>(k_lanes[i]);
-            t_hi[i] = exp_table[k & 63].t_hi;
-            t_lo[i] = exp_table[k & 63].t_lo;
-            scale[i] = power_of_two((k - (k & 63)) / 64);
-        }
+        const V shifted = H::add(H::mul(l, c(exp_inverse_step)), c(exp_shifter)),
+                kd = H::sub(shifted, c(exp_shifter));
+        const ExpLanes<H> t(kd, shifted);
         V r_lo;
         const V r = sum(H::fnma(kd, c(exp_step_hi), l), H::mul(kd, c(-exp_step_lo)), r_lo);
         const V sq = H::mul(r, r), sq_lo = H::fma(r, r, H::sub(zero, sq));
@@ -75,11 +111,11 @@ template <class H> struct LinearExpLanes {
         const V m = H::add(r, half_sq);
         const V m_lo = H::add(H::sub(half_sq, H::sub(m, r)),
                               H::add(H::add(H::mul(c(0.5), sq_lo), H::fma(r_lo, r, r_lo)), tail));
-        const V th = H::load(t_hi), tl = H::load(t_lo);
+        const V th = t.t_hi, tl = t.t_lo;
         const V p = H::mul(th, m), p_lo = H::fma(th, m, H::sub(zero, p));
         const V e = H::add(th, p), e_lo = H::sub(p, H::sub(e, th));
         const V lo = H::add(e_lo, H::add(p_lo, H::add(tl, H::fma(th, m_lo, H::mul(tl, m)))));
-        const V sc = H::load(scale), eh = H::mul(e, sc), el = H::mul(lo, sc);
+        const V eh = t.scaled(e), el = t.scaled(lo);
 
         // linear_approximation and bracket_fits.
         const V ph = H::mul(dh, eh), pl = H::fma(dh, eh, H::sub(zero, ph));
