@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // x = a + (b - a) e^l, exactly rounded, in integers. With l = +-M 2^e and
-// y = l / 2^s, |y| <= 2^-8, e^y is summed in fixed point of G fraction
+// y = l / 2^s, |y| <= 2^-12, e^y is summed in fixed point of G fraction
 // bits (each term y^j / j! from the one before by a product with M, a
 // shift and a division by j, each truncated), then squared s times, each
 // square cut back to G + 1 bits: e^l = S 2^X within err 2^X, err an
@@ -34,21 +34,21 @@ namespace {
 
 constexpr int most_bits = 4096;
 // A 2^-X below 2^(2151 + 2252 + G), S^2 and D S 2^X below 2^(2 G + 2180),
-// G at most 4096 + 2 * 21 + 40.
+// G at most 4096 + 2 * 23 + 40; err, below 3^23 (3 * 400 + 4) 2, fits 64 bits.
 constexpr int capacity = 150;
 
 using Big = Natural<capacity>;
 
-// e^y 2^G within the returned number of units, y = -+M 2^-k, |y| <= 2^-8.
+// e^y 2^G within the returned number of units, y = -+M 2^-k, |y| <= 2^-12.
 // Each term carries at most 2.02 units of error (2 of its truncations and
-// 2^-8 of the last one's); where they come to zero, what is left of the
+// 2^-12 of the last one's); where they come to zero, what is left of the
 // series is below 3.1 units.
 uint64_t exp_series(uint64_t M, int k, bool negative, int G, Big &S) noexcept
 {
     Big term, below;
     set(term, 1);
     shift_left(term, G);
-    S = term;
+    copy(S, term);
     set(below, 0);
     uint64_t j = 1;
     for (;; ++j) {
@@ -107,13 +107,13 @@ Rounded result(const Ending &e) noexcept
 bool signed_sum(const Big &t, bool t_negative, const Big &p, bool p_negative, Big &x, bool &negative) noexcept
 {
     if (t_negative == p_negative) {
-        x = t;
+        copy(x, t);
         add(x, p);
         negative = t_negative;
         return true;
     }
     const int c = compare(t, p);
-    x = c >= 0 ? t : p;
+    copy(x, c >= 0 ? t : p);
     subtract(x, c >= 0 ? p : t);
     negative = c >= 0 ? t_negative : p_negative;
     return c != 0;
@@ -133,7 +133,8 @@ Rounded linear_exp_exact(double l, double a, double b, Mode mode) noexcept
     const bool a_negative = (bits_of(a) >> 63) != 0;
     if (l_negative && l < -1560) {
         // Just beyond a towards b: a's bits and one more far below them.
-        Big x = A;
+        Big x;
+        copy(x, A);
         int scale = u - 64;
         if (is_zero(A)) {
             set(x, 1);
@@ -149,9 +150,10 @@ Rounded linear_exp_exact(double l, double a, double b, Mode mode) noexcept
     }
     wide_difference(b, a, u, D);
 
-    // y = l 2^-s within 2^-8: l's leading bit at t.
+    // y = l 2^-s within 2^-12 (few terms, each with a division by j per
+    // word, and more squarings, which cost less): l's leading bit at t.
     const int t = ul.e + 63 - leading_zeros(ul.m);
-    const int s = t + 9 > 0 ? t + 9 : 0;
+    const int s = t + 13 > 0 ? t + 13 : 0;
     Big S, wide, x, low, high;
     bool negative = false;
     int X = 0;
@@ -170,15 +172,16 @@ Rounded linear_exp_exact(double l, double a, double b, Mode mode) noexcept
             multiply(S, S, wide);
             const int r = top_bit(wide) - G;
             shift_right(wide, r);
-            S = wide;
+            copy(S, wide);
             X = 2 * X + r;
             err = 3 * err + 1;
         }
         // x 2^-(u + X) = A 2^-X + D S, within D err.
-        Big p, e = D;
+        Big p, e, tA;
+        copy(e, D);
         multiply(D, S, p);
         multiply(e, err);
-        Big tA = A;
+        copy(tA, A);
         if (X > 0) {
             shift_left(p, X);
             shift_left(e, X);
@@ -194,9 +197,9 @@ Rounded linear_exp_exact(double l, double a, double b, Mode mode) noexcept
         }
         if (compare(x, e) <= 0)
             continue;
-        low = x;
+        copy(low, x);
         subtract(low, e);
-        high = x;
+        copy(high, x);
         add(high, e);
         const Ending below = round_scaled(low, u + X, mode, negative),
                      above = round_scaled(high, u + X, mode, negative);
