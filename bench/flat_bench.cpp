@@ -217,7 +217,8 @@ void naive_logQinv(benchmark::State &state)
 // One call on arguments that the floating-point path cannot decide, the
 // exact path's work: a value a hair from a double (1 - 2^-1074 rounded
 // downward), a cancellation next to zero, the squarings of e^-1500, a
-// tiny result, a hair beyond b, and b + (b - a) lp cancelling.
+// tiny result, a hair beyond b, b + (b - a) lp cancelling, the most
+// squarings beside a, and an overflow from the least width.
 void logPinv_hostile(benchmark::State &state, double lp, double lo, double hi, int mode)
 {
     const int saved = std::fegetround();
@@ -496,6 +497,8 @@ BENCHMARK_CAPTURE(logPinv_hostile, e_to_the_minus_1500, -1500.0, 0.0, 1.0, FE_UP
 BENCHMARK_CAPTURE(logPinv_hostile, subnormal, -745.1, 0.0, 1.0, FE_TONEAREST);
 BENCHMARK_CAPTURE(logPinv_hostile, beyond_b_widest, 0x1p-1074, -0x1p1023, 0x1p1023, FE_UPWARD);
 BENCHMARK_CAPTURE(logPinv_hostile, b_cancels, -0x1p-59, -1.0, 0x1p-59, FE_TOWARDZERO);
+BENCHMARK_CAPTURE(logPinv_hostile, e_to_the_minus_1559_beside_a, -1559.0, -1.0, 1e300, FE_UPWARD);
+BENCHMARK_CAPTURE(logPinv_hostile, overflow_from_the_least_width, 1499.0, 0.0, 0x1p-1074, FE_UPWARD);
 BENCHMARK(boost_quantile)->SIZES;
 BENCHMARK(boost_quantile_complement)->SIZES;
 BENCHMARK(R_qunif)->SIZES;
