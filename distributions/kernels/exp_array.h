@@ -2,7 +2,7 @@
 // The array forms of logPinv and logQinv: each element as the scalar
 // function gives it, with the union of the scalar calls' flags. Where the
 // helper has the fused multiply-add, the vectors run exp.h's fast path,
-// to nearest, the table read lane by lane (no helper gathers), and round
+// to nearest, the table read lane by lane (AVX-512 gathers it), and round
 // in the caller's mode from its bracket as bracket_rounded does; a lane
 // the bracket cannot decide, or whose argument leaves the range (|l| >
 // 650, NaN, +inf), is redone by the scalar path after its block, in the
