@@ -151,27 +151,84 @@ template <class F> void cdf_throughput(benchmark::State &state, F f)
     });
 }
 
-// Each function of the library's table: its scalar calls through the
-// shared library and its array form, the quantiles on probabilities and the
-// others on x; and the quantiles' latency.
-template <auto scalar, bool quantile> void scalar_calls(benchmark::State &state)
+// The quantiles of log-probabilities, on the logs of the probabilities.
+template <class F> void log_throughput(benchmark::State &state, F f)
 {
-    const auto loop = [](const double *v, std::size_t n, double *x) {
+    throughput(state, [f](const double *p, std::size_t n, double *x) {
+        static std::vector<double> logs;
+        if (logs.size() != n) {
+            logs.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                logs[i] = std::log(p[i]);
+        }
+        f(logs.data(), n, x);
+    });
+}
+
+// The inputs of a function of the table: probabilities, their logs, or x.
+enum class Input { probability, log_probability, x };
+#define INPUT(ARG)                                                                                           \
+    (VQR_TAKES_PROBABILITY(ARG)       ? Input::probability                                                   \
+     : VQR_TAKES_LOG_PROBABILITY(ARG) ? Input::log_probability                                               \
+                                      : Input::x)
+
+template <Input input, class F> void on_inputs(benchmark::State &state, F f)
+{
+    if constexpr (input == Input::probability)
+        throughput(state, f);
+    else if constexpr (input == Input::log_probability)
+        log_throughput(state, f);
+    else
+        cdf_throughput(state, f);
+}
+
+// Each function of the library's table: its scalar calls through the
+// shared library and its array form, the quantiles on probabilities (or
+// their logs) and the others on x; and the quantiles' latency.
+template <auto scalar, Input input> void scalar_calls(benchmark::State &state)
+{
+    on_inputs<input>(state, [](const double *v, std::size_t n, double *x) {
         for (std::size_t i = 0; i < n; ++i)
             x[i] = scalar(v[i], a, b);
-    };
-    if constexpr (quantile)
-        throughput(state, loop);
-    else
-        cdf_throughput(state, loop);
+    });
 }
-template <auto array, bool quantile> void array_form(benchmark::State &state)
+template <auto array, Input input> void array_form(benchmark::State &state)
 {
-    const auto loop = [](const double *v, std::size_t n, double *x) { array(v, n, a, b, x); };
-    if constexpr (quantile)
-        throughput(state, loop);
-    else
-        cdf_throughput(state, loop);
+    on_inputs<input>(state, [](const double *v, std::size_t n, double *x) { array(v, n, a, b, x); });
+}
+
+// The naive quantiles of log-probabilities through the C library's exp,
+// for their targets.
+void naive_logPinv(benchmark::State &state)
+{
+    log_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = a + (b - a) * std::exp(v[i]);
+    });
+}
+void naive_logQinv(benchmark::State &state)
+{
+    log_throughput(state, [](const double *v, std::size_t n, double *x) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = b + (a - b) * std::exp(v[i]);
+    });
+}
+
+// One call on arguments that the floating-point path cannot decide, the
+// exact path's work: a value a hair from a double (1 - 2^-1074 rounded
+// downward), a cancellation next to zero, the squarings of e^-1500, a
+// tiny result, a hair beyond b, b + (b - a) lp cancelling, the most
+// squarings beside a, and an overflow from the least width.
+void logPinv_hostile(benchmark::State &state, double lp, double lo, double hi, int mode)
+{
+    const int saved = std::fegetround();
+    std::fesetround(mode);
+    double v = lp;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(v);
+        benchmark::DoNotOptimize(vqr_cdf_flat_logPinv(v, lo, hi));
+    }
+    std::fesetround(saved);
 }
 // The functions of an interval, on ordered pairs of x spread as for the
 // CDFs: the scalar calls and the array form.
@@ -452,14 +509,14 @@ BENCHMARK_CAPTURE(sample_words, 1 - 2 ^ -53_1 + 2 ^ -52, 1 - 0x1p-53, 1 + 0x1p-5
 BENCHMARK_CAPTURE(sample_words, 2 ^ -1074_1, 0x1p-1074, 1.0)->Iterations(64);
 BENCHMARK_CAPTURE(sample_words, 0.1_0.7, 0.1, 0.7)->Iterations(64);
 #define SCALAR(NAME, COMMAND, ARG, ...)                                                                      \
-    BENCHMARK(scalar_calls<vqr_##NAME, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_scalar")->SIZES;
+    BENCHMARK(scalar_calls<vqr_##NAME, INPUT(ARG)>)->Name(#COMMAND "_scalar")->SIZES;
 #define LATENCY(NAME, COMMAND, ARG, ...)                                                                     \
     [[maybe_unused]] auto *const COMMAND##_latency =                                                         \
         VQR_TAKES_PROBABILITY(ARG)                                                                           \
             ? benchmark::RegisterBenchmark(#COMMAND "_scalar_latency", scalar_latency<vqr_##NAME>)->SIZES    \
             : nullptr;
 #define ARRAY(NAME, COMMAND, ARG, ...)                                                                       \
-    BENCHMARK(array_form<vqr_##NAME##_array, VQR_TAKES_PROBABILITY(ARG)>)->Name(#COMMAND "_array")->SIZES;
+    BENCHMARK(array_form<vqr_##NAME##_array, INPUT(ARG)>)->Name(#COMMAND "_array")->SIZES;
 VQR_FUNCTIONS(SCALAR)
 VQR_FUNCTIONS(LATENCY)
 VQR_FUNCTIONS(ARRAY)
@@ -473,6 +530,16 @@ BENCHMARK(empty_call_latency)->SIZES;
 BENCHMARK(memcpy_floor)->SIZES;
 BENCHMARK(fma_loop)->SIZES;
 BENCHMARK(naive_cdf_loop)->SIZES;
+BENCHMARK(naive_logPinv)->SIZES;
+BENCHMARK(naive_logQinv)->SIZES;
+BENCHMARK_CAPTURE(logPinv_hostile, one_minus_least_downward, -0x1p-1074, 0.0, 1.0, FE_DOWNWARD);
+BENCHMARK_CAPTURE(logPinv_hostile, next_to_zero, -0x1.62e42fefa39efp-1, -1.0, 1.0, FE_TONEAREST);
+BENCHMARK_CAPTURE(logPinv_hostile, e_to_the_minus_1500, -1500.0, 0.0, 1.0, FE_UPWARD);
+BENCHMARK_CAPTURE(logPinv_hostile, subnormal, -745.1, 0.0, 1.0, FE_TONEAREST);
+BENCHMARK_CAPTURE(logPinv_hostile, beyond_b_widest, 0x1p-1074, -0x1p1023, 0x1p1023, FE_UPWARD);
+BENCHMARK_CAPTURE(logPinv_hostile, b_cancels, -0x1p-59, -1.0, 0x1p-59, FE_TOWARDZERO);
+BENCHMARK_CAPTURE(logPinv_hostile, e_to_the_minus_1559_beside_a, -1559.0, -1.0, 1e300, FE_UPWARD);
+BENCHMARK_CAPTURE(logPinv_hostile, overflow_from_the_least_width, 1499.0, 0.0, 0x1p-1074, FE_UPWARD);
 BENCHMARK(boost_quantile)->SIZES;
 BENCHMARK(boost_quantile_complement)->SIZES;
 BENCHMARK(R_qunif)->SIZES;

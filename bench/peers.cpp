@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // How often Boost.Math and R's standalone mathlib give a correctly rounded
 // log CDF, log survival function, log density, entropy, mean and variance
-// of the flat distribution, and an interval's probability and its log as
-// differences of their CDFs (with Julia's logdiffcdf as its documentation
-// defines it, log(cdf(d, x1) - cdf(d, x0)), on the CDF (x - a) / (b - a)),
-// on the data of bench/peers.py (SciPy's side):
+// of the flat distribution, the quantile of a log-probability (with
+// Julia's definition of it written out), and an interval's probability and
+// its log as differences of their CDFs (with Julia's logdiffcdf as its
+// documentation defines it, log(cdf(d, x1) - cdf(d, x0)), on the CDF
+// (x - a) / (b - a)), on the data of bench/peers.py (SciPy's side):
 // each result against vqr's, which the oracle holds to MPFR, counting the
 // results that differ, the largest error in ulps, and the infinities where
 // the value is finite.
@@ -126,6 +127,69 @@ int main()
                 t.add(f.theirs(v), f.ours(v));
             t.put(f.function, f.peer, s.name);
         }
+
+    // Log-probabilities: logs of uniform probabilities, and within 2^-30
+    // of 0 (probabilities next to 1, where exp(lp) keeps few digits of
+    // 1 - e^lp, the distance to the far bound).
+    std::vector<double> logs(1000000), near_zero(1000000);
+    for (double &v : logs)
+        v = std::log(unit(random));
+    for (double &v : near_zero)
+        v = -0x1p-30 * unit(random);
+    const struct {
+        const char *name;
+        const std::vector<double> *lp;
+    } log_sets[] = {{"lp = log u, u uniform in (0, 1)", &logs}, {"lp uniform in (-2^-30, 0)", &near_zero}};
+    const struct {
+        const char *function;
+        F ours;
+        const char *peer;
+        F theirs;
+    } of_lp[] = {
+        {"logPinv", [](double v) { return vqr_cdf_flat_logPinv(v, a, b); }, "Boost quantile(exp(lp))",
+         [&](double v) { return boost::math::quantile(u, std::exp(v)); }},
+        {"logPinv", [](double v) { return vqr_cdf_flat_logPinv(v, a, b); }, "R qunif(log.p)",
+         [](double v) { return qunif(v, a, b, 1, 1); }},
+        {"logPinv", [](double v) { return vqr_cdf_flat_logPinv(v, a, b); },
+         "Julia invlogcdf: a + exp(lp) (b - a)", [](double v) { return a + std::exp(v) * (b - a); }},
+        {"logQinv", [](double v) { return vqr_cdf_flat_logQinv(v, a, b); },
+         "Boost quantile(complement(exp(lq)))",
+         [&](double v) { return boost::math::quantile(boost::math::complement(u, std::exp(v))); }},
+        {"logQinv", [](double v) { return vqr_cdf_flat_logQinv(v, a, b); }, "R qunif(lower = 0, log.p)",
+         [](double v) { return qunif(v, a, b, 0, 1); }},
+        {"logQinv", [](double v) { return vqr_cdf_flat_logQinv(v, a, b); },
+         "Julia invlogccdf: b + exp(lq) (a - b)", [](double v) { return b + std::exp(v) * (a - b); }},
+    };
+    std::printf(
+        "\n| function | peer | data | not correctly rounded | largest error, ulps "
+        "| infinite |\n|---|---|---|---|---|---|\n");
+    for (const auto &f : of_lp)
+        for (const auto &s : log_sets) {
+            Tally t;
+            for (double v : *s.lp)
+                t.add(f.theirs(v), f.ours(v));
+            t.put(f.function, f.peer, s.name);
+        }
+    // On [0, 1] next to lq = 0 the quantile is 1 - e^lq, about -lq: what
+    // exp(lq) rounded keeps of it is its absolute error, not its digits.
+    const boost::math::uniform_distribution<double> unit_interval(0, 1);
+    const struct {
+        const char *peer;
+        F theirs;
+    } on_unit[] = {
+        {"Boost quantile(complement(exp(lq)))",
+         [&](double v) {
+             return boost::math::quantile(boost::math::complement(unit_interval, std::exp(v)));
+         }},
+        {"R qunif(lower = 0, log.p)", [](double v) { return qunif(v, 0, 1, 0, 1); }},
+        {"Julia invlogccdf: b + exp(lq) (a - b)", [](double v) { return 1 - std::exp(v); }},
+    };
+    for (const auto &f : on_unit) {
+        Tally t;
+        for (double v : near_zero)
+            t.add(f.theirs(v), vqr_cdf_flat_logQinv(v, 0, 1));
+        t.put("logQinv on [0, 1]", f.peer, "lq uniform in (-2^-30, 0)");
+    }
 
     // Bounds: ordinary ones (a in [-10, 10], width in (0, 20)), large ones
     // (both in [1.5e308, 1.7e308]), widths whose square overflows but not

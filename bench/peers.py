@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""SciPy's log CDF, log survival function, log density, entropy, mean and
-variance of the flat distribution, and an interval's probability and its
-log as differences of its CDF, against vqr's, which the oracle holds to
+"""SciPy's log CDF, log survival function, log density, entropy, mean,
+variance and quantiles of log-probabilities (ppf(exp(lp)), isf(exp(lq)))
+of the flat distribution, and an interval's probability and its log as
+differences of its CDF, against vqr's, which the oracle holds to
 MPFR: the results that differ, the largest error in ulps, and the
 infinities where the value is finite. The data are those of vqr-peers
 (bench/peers.cpp, Boost.Math and R), drawn alike.
@@ -42,6 +43,17 @@ def main():
                                ("logpdf", vqr.logpdf_flat, u.logpdf)):
         for label, x in sets.items():
             print(f"| {name} | SciPy | {label} ({x.size}) | {tally(theirs(x), ours(x, A, B))}")
+
+    logs = {"lp = log u, u uniform in (0, 1)": np.log(random.random(10**6)),
+            "lp uniform in (-2^-30, 0)": -2.0**-30 * random.random(10**6)}
+    print("\n| function | peer | data | not correctly rounded | largest error, ulps | infinite |\n|---|---|---|---|---|---|")
+    for name, ours, theirs in (("logPinv", vqr.cdf_flat_logPinv, lambda lp: u.ppf(np.exp(lp))),
+                               ("logQinv", vqr.cdf_flat_logQinv, lambda lq: u.isf(np.exp(lq)))):
+        for label, lp in logs.items():
+            print(f"| {name} | SciPy ppf/isf(exp) | {label} ({lp.size}) | {tally(theirs(lp), ours(lp, A, B))}")
+    lq = logs["lp uniform in (-2^-30, 0)"]
+    print(f"| logQinv on [0, 1] | SciPy isf(exp) | lq uniform in (-2^-30, 0) ({lq.size}) | "
+          f"{tally(scipy.stats.uniform.isf(np.exp(lq)), vqr.cdf_flat_logQinv(lq, 0.0, 1.0))}")
 
     lo = 20 * random.random(10**6) - 10
     pairs = {"ordinary bounds": (lo, lo + 20 * random.random(10**6)),

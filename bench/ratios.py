@@ -60,7 +60,8 @@ INTERVAL_TARGETS = [
 
 # The log space against the C library's log of the naive quotient (the
 # array forms as dispatched, and the AVX2 build's), and the entropy against
-# the log of the width through a call.
+# the log of the width through a call; the quantiles of log-probabilities
+# against a + (b - a) exp(lp) with the C library's exp.
 LOG_PEERS = [
     ("log P scalar / C library's log", "logP_scalar", "log_P_naive", 2.5),
     ("log P array / C library's log loop", "logP_array", "log_P_naive", 0.45),
@@ -68,6 +69,10 @@ LOG_PEERS = [
     ("log P array, AVX2 build / C library's log loop", "logP_array_build/avx2", "log_P_naive", 0.75),
     ("log Q array, AVX2 build / C library's log loop", "logQ_array_build/avx2", "log_P_naive", 0.75),
     ("entropy / naive log |b - a|", "moment_calls/entropy", "moment_calls/naive_entropy", 2.5),
+    ("logPinv scalar / naive a + (b - a) exp(lp)", "logPinv_scalar", "naive_logPinv", 2.5),
+    ("logQinv scalar / naive b + (a - b) exp(lq)", "logQinv_scalar", "naive_logQinv", 2.5),
+    ("logPinv array / naive a + (b - a) exp(lp)", "logPinv_array", "naive_logPinv", 1.0),
+    ("logQinv array / naive b + (a - b) exp(lq)", "logQinv_array", "naive_logQinv", 1.0),
 ]
 
 
@@ -117,7 +122,7 @@ def main():
     targets = []
     for quantile, floor, peers in ((True, ("inline fma loop", "fma_loop"), QUANTILE_PEERS),
                                    (False, ("naive vectorized loop", "naive_cdf_loop"), CDF_PEERS)):
-        for f in (f for f in FUNCTIONS if f.quantile == quantile):
+        for f in (f for f in FUNCTIONS if f.quantile == quantile and not f.log_quantile):
             scalar, array, memory = TARGETS.get(f.command, (None, None, None))
             for n in (IN_CACHE, IN_MEMORY):
                 targets.append((f"{f.command} scalar / empty call", f"{f.command}_scalar", "empty_call", n, scalar, True))

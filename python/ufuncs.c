@@ -141,6 +141,14 @@ struct ufunc {
     "Log of the probability of x0 < X <= x1, correctly rounded from the exact\n"                             \
     "differences (accurate next to 1): -inf where it is 0; bit for bit\n"                                    \
     "vqr_cdf_flat_loginterval."
+#define DOC_cdf_flat_logPinv                                                                                 \
+    "Quantile of the lower-tail probability exp(lp), the exact\n"                                            \
+    "a + (b - a) exp(lp) correctly rounded: b at lp = 0, a at lp = -inf;\n"                                  \
+    "bit for bit vqr_cdf_flat_logPinv."
+#define DOC_cdf_flat_logQinv                                                                                 \
+    "Quantile of the upper-tail probability exp(lq), the exact\n"                                            \
+    "b + (a - b) exp(lq) correctly rounded: a at lq = 0, b at lq = -inf;\n"                                  \
+    "bit for bit vqr_cdf_flat_logQinv."
 #define DOC_stat_flat_entropy                                                                                \
     "Differential entropy log |b - a| correctly rounded, -inf for a == b; bit\n"                             \
     "for bit vqr_stat_flat_entropy."

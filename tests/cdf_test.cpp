@@ -43,6 +43,8 @@ const auto pdf = vqr_pdf_flat;
 const auto logpdf = vqr_logpdf_flat;
 const auto logP = vqr_cdf_flat_logP;
 const auto logQ = vqr_cdf_flat_logQ;
+const auto logPinv = vqr_cdf_flat_logPinv;
+const auto logQinv = vqr_cdf_flat_logQinv;
 
 struct Case {
     const char *what;
@@ -129,6 +131,54 @@ const Case cases[] = {
     {"logpdf of a width of 1 from 2^53 - 1", logpdf, 0x1p53, 0x1.fffffffffffffp52, 0x1p53, same(0.0), 0},
     {"logpdf of a width of 1, reversed", logpdf, 0x1p53, 0x1p53, 0x1.fffffffffffffp52, same(0.0), 0},
     {"logpdf of a width of 1 across zero", logpdf, 0.5, -0x1p-53, 0x1.fffffffffffffp-1, same(0.0), 0},
+    // The quantiles of log-probabilities (values from 400-digit decimal
+    // arithmetic, rounded once per mode). The ends return a bound as
+    // passed, without looking at the other.
+    {"logPinv at lp = 0 gives b", logPinv, 0, inf, 2, same(2), 0},
+    {"logPinv at lp = -0 keeps b's payload", logPinv, -0.0, 1, qnan, same(qnan), 0},
+    {"logPinv at lp = -inf gives a", logPinv, -inf, 5, qnan, same(5), 0},
+    {"logQinv at lq = 0 gives a", logQinv, 0, 3, 7, same(3), 0},
+    {"logQinv at lq = -inf keeps -0", logQinv, -inf, 3, -0.0, same(-0.0), 0},
+    {"logPinv rounds e^-1/2 once", logPinv, -0.5, 0, 1,
+     by_mode(0x1.368b2fc6f960ap-1, 0x1.368b2fc6f9609p-1, 0x1.368b2fc6f960ap-1, 0x1.368b2fc6f9609p-1),
+     inexact},
+    {"logPinv reversed bounds", logPinv, -1, 10, 2,
+     by_mode(0x1.c3a54e4e98864p+2, 0x1.c3a54e4e98864p+2, 0x1.c3a54e4e98865p+2, 0x1.c3a54e4e98864p+2),
+     inexact},
+    // Qinv(exp(-2^-60), 0, 1) is 0: exp rounds to 1.
+    {"logQinv keeps the upper tail next to 0", logQinv, -0x1p-60, 0, 1,
+     by_mode(0x1p-60, 0x1.fffffffffffffp-61, 0x1p-60, 0x1.fffffffffffffp-61), inexact},
+    {"logPinv extrapolates beyond b", logPinv, 1, 0, 1,
+     by_mode(0x1.5bf0a8b145769p+1, 0x1.5bf0a8b145769p+1, 0x1.5bf0a8b14576ap+1, 0x1.5bf0a8b145769p+1),
+     inexact},
+    {"logPinv overflows by the mode", logPinv, 710, 0, 1, by_mode(inf, max, inf, max), overflow},
+    {"logPinv overflows downward", logPinv, 710, 0, -1, by_mode(-inf, -inf, -max, -max), overflow},
+    {"logPinv a subnormal result", logPinv, -1, 0, 0x1p-1070, by_mode(6 * tiny, 5 * tiny, 6 * tiny, 5 * tiny),
+     underflow},
+    {"logPinv widest bounds, whose width overflows", logPinv, -0.5, -max, max,
+     by_mode(0x1.b4597e37cb04fp+1021, 0x1.b4597e37cb04fp+1021, 0x1.b4597e37cb050p+1021,
+             0x1.b4597e37cb04fp+1021),
+     inexact},
+    {"logPinv the least lp below 0", logPinv, -tiny, 0, 1,
+     by_mode(1, 0x1.fffffffffffffp-1, 1, 0x1.fffffffffffffp-1), inexact},
+    {"logPinv next to zero across 0 (lp = -log 2 rounded)", logPinv, -0x1.62e42fefa39efp-1, -1, 1,
+     by_mode(0x1.abc9e3b39803fp-56, 0x1.abc9e3b39803fp-56, 0x1.abc9e3b398040p-56, 0x1.abc9e3b39803fp-56),
+     inexact},
+    {"logPinv where b + (b - a) lp cancels", logPinv, -0x1p-59, -1, 0x1p-59,
+     by_mode(-0x1p-119, -0x1p-119, -0x1.fffffffffffffp-120, -0x1.fffffffffffffp-120), inexact},
+    {"logPinv of a point mass", logPinv, -1, 3, 3, same(3), 0},
+    {"logPinv at lp = +inf", logPinv, inf, 1, 2, same(inf), 0},
+    {"logPinv at lp = +inf, reversed", logPinv, inf, 2, 1, same(-inf), 0},
+    {"logPinv at lp = +inf of a point mass", logPinv, inf, 1, 1, default_nan, FE_INVALID},
+    {"logPinv NaN lp", logPinv, qnan, 0, 1, same(qnan), 0},
+    {"logQinv NaN a", logQinv, -1, qnan, 1, same(qnan), 0},
+    {"logPinv signalling lp", logPinv, snan, 0, 1, same_bits(0x7ffc000000000001), FE_INVALID},
+    // Infinite bounds, as Pinv's arithmetic takes them.
+    {"logPinv infinite a", logPinv, -1, -inf, 1, same(-inf), 0},
+    {"logPinv infinite a, extrapolated", logPinv, 1, -inf, 0x1p1023, same(inf), 0},
+    {"logPinv infinities of opposite signs", logPinv, -1, -inf, inf, default_nan, FE_INVALID},
+    {"logQinv infinities of one sign", logQinv, -1, inf, inf, same(inf), 0},
+    {"logPinv infinite b at lp = +inf, a = 0", logPinv, inf, 0, inf, default_nan, FE_INVALID},
 };
 
 // The entropy of those widths of 1, log |b - a|, likewise.

@@ -2,7 +2,8 @@
 /* Every public function, in its scalar and its array form, for the tests
    that run them all: the library's table in C. name is the short name (the
    tool's command); quantile, whether the first argument is a probability;
-   log, whether the function works in log space. */
+   log, whether the function works in log space; log_quantile, whether its
+   first argument is the logarithm of a probability. */
 #ifndef VQR_TESTS_FUNCTIONS_H
 #define VQR_TESTS_FUNCTIONS_H
 
@@ -16,13 +17,18 @@ typedef double Scalar(double, double, double);
 typedef void Array(const double *, size_t, double, double, double *);
 
 #define VQR_TEST_FUNCTION(NAME, COMMAND, ARG, ...)                                                           \
-    {#COMMAND, vqr_##NAME, vqr_##NAME##_array, VQR_TAKES_PROBABILITY(ARG), VQR_IN_LOG_SPACE(COMMAND)},
+    {#COMMAND,                                                                                               \
+     vqr_##NAME,                                                                                             \
+     vqr_##NAME##_array,                                                                                     \
+     VQR_TAKES_PROBABILITY(ARG),                                                                             \
+     VQR_IN_LOG_SPACE(COMMAND),                                                                              \
+     VQR_TAKES_LOG_PROBABILITY(ARG)},
 
 static const struct {
     const char *name;
     Scalar *scalar;
     Array *array;
-    int quantile, log;
+    int quantile, log, log_quantile;
 } functions[] = {VQR_FUNCTIONS(VQR_TEST_FUNCTION)};
 enum { function_count = sizeof functions / sizeof functions[0] };
 

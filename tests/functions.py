@@ -15,8 +15,14 @@ import re
 class Function(collections.namedtuple("Function", "name command arg kernel version summary")):
     @property
     def quantile(self):
-        """Whether the first argument is a probability."""
-        return self.arg != "x"
+        """Whether the first argument is a probability (a quantile of the
+        defined arithmetic)."""
+        return self.arg in ("P", "Q")
+
+    @property
+    def log_quantile(self):
+        """Whether the first argument is the logarithm of a probability."""
+        return self.arg in ("lp", "lq")
 
 
 Sampler = collections.namedtuple("Sampler", "name command version summary")

@@ -12,7 +12,8 @@
    as X(NAME, COMMAND, ARG, KERNEL, VERSION, SUMMARY):
      NAME     the C name without its vqr_ prefix
      COMMAND  the tool's command, and the short name in test output
-     ARG      the first argument's name: P or Q for a probability, x else
+     ARG      the first argument's name: P or Q for a probability, lp or
+              lq for its logarithm, x else
      KERNEL   the type in namespace vqr whose eval<fma>() is its arithmetic
      VERSION  the symbol version that first exported it (exports.map), a string
      SUMMARY  one line, a string: its line in vqr-flat --help
@@ -37,7 +38,11 @@
       "log of the lower-tail probability, -inf at and beyond a")                                             \
     X(cdf_flat_logQ, logQ, x, LogCdf<false>, "VQR_1.2",                                                      \
       "log of the upper-tail probability, -inf at and beyond b")                                             \
-    X(logpdf_flat, logpdf, x, LogPdf, "VQR_1.2", "log of the density, -log |b - a| between a and b")
+    X(logpdf_flat, logpdf, x, LogPdf, "VQR_1.2", "log of the density, -log |b - a| between a and b")         \
+    X(cdf_flat_logPinv, logPinv, lp, LogQuantile<true>, "VQR_1.4",                                           \
+      "quantile of the lower-tail probability e^lp: a + (b - a) e^lp, a at lp = -inf")                       \
+    X(cdf_flat_logQinv, logQinv, lq, LogQuantile<false>, "VQR_1.4",                                          \
+      "quantile of the upper-tail probability e^lq: b + (a - b) e^lq, b at lq = -inf")
 
 /* The samplers, of the form
 
@@ -82,10 +87,13 @@
     X(version, long, "VQR_1.3",                                                                              \
       "the library's version, as VQR_VERSION gives the header's: 10000 major + 100 minor + patch")
 
-/* Whether a function takes a probability (a quantile), from its ARG; and
-   whether a function of x works in log space, from its COMMAND (the oracle
-   replays those apart, their exact paths being the slowest). */
-#define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] != 'x')
+/* Whether a function takes a probability (a quantile of the defined
+   arithmetic), from its ARG; whether it takes the logarithm of one (a
+   quantile correctly rounded, as the functions of x are); and whether a
+   function works in log space, from its COMMAND (the oracle replays those
+   apart, their exact paths being the slowest). */
+#define VQR_TAKES_PROBABILITY(ARG) (#ARG[0] == 'P' || #ARG[0] == 'Q')
+#define VQR_TAKES_LOG_PROBABILITY(ARG) (#ARG[0] == 'l')
 #define VQR_IN_LOG_SPACE(COMMAND)                                                                            \
     ((#COMMAND "\0\0")[0] == 'l' && (#COMMAND "\0\0")[1] == 'o' && (#COMMAND "\0\0")[2] == 'g')
 

@@ -24,6 +24,13 @@ template <bool lower> struct ArrayForm<Quantile<lower>> {
     }
 };
 
+template <bool lower> struct ArrayForm<LogQuantile<lower>> {
+    static VQR_KERNEL void run(const double *l, size_t n, double a, double b, double *x) noexcept
+    {
+        log_quantile_array<simd::Native, lower>(l, n, a, b, x);
+    }
+};
+
 } // namespace vqr
 } // namespace
 

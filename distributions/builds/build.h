@@ -23,8 +23,10 @@
 #include "dispatch/builds.h"
 #include "dispatch/platform.h"
 #include "exact/exact_quotient.h"
+#include "exact/exp_exact.h"
 #include "exact/log_exact.h"
 #include "exact/moments_exact.h"
+#include "kernels/exp_table.h"
 #include "kernels/log_cells.h"
 #include "kernels/log_table.h"
 #include "kernels/rare_paths.h"
@@ -38,6 +40,7 @@ namespace vqr {
 using namespace ::vqr;
 }
 #include "kernels/cdf_array.h"
+#include "kernels/exp_array.h"
 #include "kernels/interval_array.h"
 #include "kernels/log_array.h"
 #include "kernels/log_cdf.h"

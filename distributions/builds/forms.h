@@ -27,6 +27,8 @@
 #define VQR_FORM_logpdf_flat scalar
 #define VQR_FORM_cdf_flat_interval vector
 #define VQR_FORM_cdf_flat_loginterval scalar
+#define VQR_FORM_cdf_flat_logPinv vector
+#define VQR_FORM_cdf_flat_logQinv vector
 
 // X(NAME, KERNEL) expanded as VQR_<what>_vector or VQR_<what>_scalar.
 #define VQR_BY_FORM(what, name, kernel) VQR_NAMED(VQR_##what##_, VQR_NAMED(VQR_FORM_, name, ), )(name, kernel)

@@ -21,6 +21,13 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(cdf_rounded)(double x, doubl
     return kernels::cdf_either<kernels::baseline_fma>(x, a, b, lower);
 }
 
+// logPinv's and logQinv's in one (exp.h).
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(log_quantile_rounded)(double l, double a, double b,
+                                                                          bool lower) noexcept
+{
+    return kernels::log_quantile_rounded<kernels::baseline_fma>(l, a, b, lower);
+}
+
 extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, double a, double b) noexcept
 {
     return kernels::pdf<kernels::baseline_fma>(x, a, b);

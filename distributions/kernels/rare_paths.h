@@ -2,12 +2,13 @@
 // The CDFs' rare paths, out of line: the exact sign of a residual, the
 // rounding of a quotient that lies within a hair of a rounding boundary,
 // the CDFs, the density and the interval's probability whole where their
-// plain path could not decide (cdf.h, interval.h), and log P and log Q
-// whole for their vector lanes (log_array.h). rare_paths.cpp defines them
-// in each build with scalar forms, or the one build there is, with its
-// kind of fma: the baseline's, and where the processors of the family may
-// have one the baseline lacks, the fma build's. The builds without scalar
-// forms call those of their kind.
+// plain path could not decide (cdf.h, interval.h), log P and log Q whole
+// for their vector lanes (log_array.h), and the quantiles of
+// log-probabilities (exp.h). rare_paths.cpp defines them in each build
+// with scalar forms, or the one build there is, with its kind of fma: the
+// baseline's, and where the processors of the family may have one the
+// baseline lacks, the fma build's. The builds without scalar forms call
+// those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 
@@ -23,7 +24,10 @@
     extern "C" vqr::Rounded vqr_##build##_pdf_rounded(double x, double a, double b) noexcept;                \
     extern "C" vqr::Rounded vqr_##build##_interval_rounded(double x0, double x1, double a,                   \
                                                            double b) noexcept;                               \
-    extern "C" vqr::Rounded vqr_##build##_log_cdf_rounded(double x, double a, double b, bool lower) noexcept;
+    extern "C" vqr::Rounded vqr_##build##_log_cdf_rounded(double x, double a, double b,                      \
+                                                          bool lower) noexcept;                              \
+    extern "C" vqr::Rounded vqr_##build##_log_quantile_rounded(double l, double a, double b,                 \
+                                                               bool lower) noexcept;
 // Whether the library carries an fma build beside the baseline; in the
 // builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD
 // says so (cmake/Builds.cmake).

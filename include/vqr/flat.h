@@ -297,6 +297,33 @@ void vqr_cdf_flat_interval_array(const double *, const double *, size_t, double,
                                  double *) VQR_NOEXCEPT_;
 void vqr_cdf_flat_loginterval_array(const double *, const double *, size_t, double, double,
                                     double *) VQR_NOEXCEPT_;
+ * Quantiles of log-probabilities, of (lp, a, b) and (lq, a, b), each the
+ * exact value rounded once in the caller's rounding mode, with the flags
+ * of that rounding (as the CDFs raise them), never from a rounded e^lp:
+ *   logPinv: a + (b - a) e^lp, the quantile of the lower-tail probability
+ *            e^lp. lp == 0 (or -0) returns b and lp == -inf returns a, bit
+ *            for bit, as Pinv's ends do; lp > 0 extrapolates along the
+ *            same line, as Pinv does for P > 1, overflowing (to +-inf or
+ *            +-DBL_MAX by the mode) where the value is beyond DBL_MAX, and
+ *            lp == +inf gives +-inf, the sign of b - a.
+ *   logQinv: b + (a - b) e^lq, the quantile of the upper-tail probability
+ *            e^lq: lq == 0 returns a, lq == -inf returns b; next to lq = 0
+ *            (probabilities next to 1) it keeps every digit Qinv(exp(lq))
+ *            would lose.
+ * Where e^lp is irrational (lp finite and nonzero) and a != b, the result
+ * is inexact and raises "inexact", with "underflow" where it is below
+ * 2^-1022; for a == b it is the bound returned at -inf, exact. a > b is
+ * accepted, as for Pinv. A NaN argument gives NaN (but at the ends above,
+ * which return a bound untouched), "invalid" only for a signalling one.
+ * An infinite bound gives what Pinv's arithmetic gives for a probability
+ * in (0, 1), above 1, or +inf: an infinity, or NaN with "invalid" where
+ * infinities of opposite signs meet (so does a == b with lp == +inf).
+ * The array forms are as above.
+ */
+double vqr_cdf_flat_logPinv(double, double, double) VQR_NOEXCEPT_;
+double vqr_cdf_flat_logQinv(double, double, double) VQR_NOEXCEPT_;
+void vqr_cdf_flat_logPinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+void vqr_cdf_flat_logQinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 
 /*
  * Moments and the entropy, of (a, b), each the exact value rounded once

@@ -389,3 +389,69 @@ Group draw_cdf_group(Random &random)
 }
 
 } // namespace oracle
+
+namespace oracle {
+
+namespace {
+
+// A log-probability for bounds a and b: logs of ordinary and extreme
+// probabilities, the ends (0, -0, -inf) and +inf, tiny ones (the upper
+// tail next to 0), beyond 0 (extrapolation, overflow), and the hard cases
+// of the exact result: a quantile next to zero where a and b have opposite
+// signs (a + (b - a) e^lp cancels), next to b where b is small beside
+// b - a (lp near b / (a - b)), and near a rounding boundary next to a.
+double draw_log_probability(Random &random, double a, double b)
+{
+    switch (random.below(12)) {
+    case 0:
+    case 1:
+        return std::log(random.unit());
+    case 2:
+        return -std::ldexp(random.unit(), static_cast<int>(random.below(1100)) - 1074);
+    case 3:
+        return -std::ldexp(1 + random.unit(), static_cast<int>(random.below(13))); // to -8192
+    case 4:
+        return random.below(2) ? random.unit() * 720
+                               : std::ldexp(random.unit(), -static_cast<int>(random.below(60)));
+    case 5:
+        switch (random.below(5)) {
+        case 0:
+            return 0.0;
+        case 1:
+            return -0.0;
+        case 2:
+            return -inf;
+        case 3:
+            return inf;
+        default:
+            return nan_value(random);
+        }
+    case 6:
+    case 7: {
+        const double l = std::log(a / (a - b));
+        return l == l ? ulps_from(random, l) : std::log(random.unit());
+    }
+    case 8: {
+        const double l = b / (a - b);
+        return l == l ? ulps_from(random, l) : std::log(random.unit());
+    }
+    case 9:
+        return std::log1p(-random.unit()) * (random.below(2) ? 1 : 0x1p-40);
+    case 10:
+        return signed_(random, any_exponent(random));
+    default:
+        return from_bits(random.next());
+    }
+}
+
+} // namespace
+
+Group draw_log_quantile_group(Random &random)
+{
+    Group g = random.below(2) ? draw_group(random) : draw_cdf_group(random);
+    for (double &l : g.first)
+        l = draw_log_probability(random, g.a, g.b);
+    return g;
+}
+
+} // namespace oracle

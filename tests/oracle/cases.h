@@ -38,6 +38,10 @@ Group draw_group(Random &random);
 // a double, or that are ties between subnormals.
 Group draw_cdf_group(Random &random);
 double draw_probability(Random &random);
+
+// Bounds as for either kind above, and log-probabilities for the
+// quantiles of log-probabilities, with their hard cases.
+Group draw_log_quantile_group(Random &random);
 double draw_bound(Random &random);
 
 // Operands of a fused multiply-add, with the hard cases for one:

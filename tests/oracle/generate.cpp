@@ -2,7 +2,8 @@
 // Writes test vectors for the replay program: the inputs and, for each
 // function and rounding mode, the bits that the MPFR model gives.
 //
-//   vqr-oracle [--cdf | --log | --fma | --statistics | --interval] [--seed S] [--count N]
+//   vqr-oracle [--cdf | --log | --log-quantile | --fma | --statistics | --interval] [--seed S]
+//              [--count N]
 //
 // One line per case: P a b, then the results of each quantile in the order
 // of the library's table (Pinv, Qinv) to nearest, downward, upward and
@@ -10,6 +11,7 @@
 // NaN is right. Consecutive lines with the same a and b form a group. With
 // --cdf, the cases are x a b and the results of the functions of x (P, Q,
 // pdf); with --log, the same for those in log space (logP, logQ, logpdf);
+// with --log-quantile, lp a b and the quantiles of log-probabilities;
 // with --fma, x y z and the fused multiply-add's four results; with
 // --statistics, 0 a b and the results of the functions of the bounds
 // (mean, variance, sd), one line a pair of bounds; with --interval, x0 x1
@@ -51,7 +53,8 @@ void put(const oracle::Result &r, std::string &line)
 [[noreturn]] void usage()
 {
     std::fputs(
-        "usage: vqr-oracle [--cdf | --log | --fma | --statistics | --interval] [--seed S] [--count N]\n",
+        "usage: vqr-oracle [--cdf | --log | --log-quantile | --fma | --statistics | --interval] [--seed S]"
+        " [--count N]\n",
         stderr);
     std::exit(2);
 }
@@ -62,11 +65,15 @@ int main(int argc, char **argv)
 {
     std::uint64_t seed = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
     unsigned long long count = 1000000;
-    bool fma = false, cdf = false, log = false, statistics = false, interval = false;
+    bool fma = false, cdf = false, log = false, statistics = false, interval = false, log_quantile = false;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
         if (std::strcmp(argv[i], "--interval") == 0) {
             interval = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--log-quantile") == 0) {
+            log_quantile = true;
             continue;
         }
         if (std::strcmp(argv[i], "--fma") == 0 || std::strcmp(argv[i], "--cdf") == 0 ||
@@ -90,10 +97,10 @@ int main(int argc, char **argv)
     // probability, and whether it works in log space.
     const struct {
         oracle::Result (*model)(double, double, double, oracle::Rounding);
-        bool quantile, log;
+        bool quantile, log, log_quantile;
     } functions[] = {
 #define MODEL(NAME, COMMAND, ARG, ...)                                                                       \
-    {oracle::COMMAND, VQR_TAKES_PROBABILITY(ARG), VQR_IN_LOG_SPACE(COMMAND)},
+    {oracle::COMMAND, VQR_TAKES_PROBABILITY(ARG), VQR_IN_LOG_SPACE(COMMAND), VQR_TAKES_LOG_PROBABILITY(ARG)},
         VQR_FUNCTIONS(MODEL)
 #undef MODEL
     };
@@ -179,13 +186,16 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     for (unsigned long long written = 0; written < count;) {
-        const oracle::Group g = cdf || log ? oracle::draw_cdf_group(random) : oracle::draw_group(random);
+        const oracle::Group g = log_quantile ? oracle::draw_log_quantile_group(random)
+                                : cdf || log ? oracle::draw_cdf_group(random)
+                                             : oracle::draw_group(random);
         for (std::size_t i = 0; i < g.first.size() && written < count; ++i, ++written) {
             line.clear();
             for (double x : {g.first[i], g.a, g.b})
                 put(bits(x), line);
             for (const auto &f : functions)
-                if (f.quantile == !(cdf || log) && f.log == log)
+                if (log_quantile ? f.log_quantile
+                                 : !f.log_quantile && f.quantile == !(cdf || log) && f.log == log)
                     for (int r = 0; r < mode_count; ++r)
                         put(f.model(g.first[i], g.a, g.b, static_cast<oracle::Rounding>(r)), line);
             line += '\n';

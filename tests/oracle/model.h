@@ -45,6 +45,12 @@ Result entropy(double a, double b, Rounding r);
 // (a point mass: 1 where x0 < a <= x1, else 0), and its log.
 Result interval(double x0, double x1, double a, double b, Rounding r);
 Result loginterval(double x0, double x1, double a, double b, Rounding r);
+// The quantiles of log-probabilities: the exact a + (b - a) e^lp and b +
+// (a - b) e^lq rounded once; the bound as passed at 0 and -inf; with an
+// infinite bound, Pinv's arithmetic for a probability in (0, 1), above 1
+// or infinite.
+Result logPinv(double lp, double a, double b, Rounding r);
+Result logQinv(double lq, double a, double b, Rounding r);
 
 // The moments: (a + b) / 2, (b - a)^2 / 12 and |b - a| / sqrt(12), each
 // exact, rounded once.

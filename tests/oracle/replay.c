@@ -6,6 +6,8 @@
 //   vqr-oracle | replay                the quantiles
 //   vqr-oracle --cdf | replay --cdf    the CDFs and the density
 //   vqr-oracle --log | replay --log    the same in log space
+//   vqr-oracle --log-quantile | replay --log-quantile
+//                                      the quantiles of log-probabilities
 //   vqr-oracle --fma | replay --fma    the library's own fused multiply-add
 //   vqr-oracle --statistics | replay --statistics
 //                                      the functions of the bounds alone
@@ -257,9 +259,10 @@ int main(int argc, char **argv)
     const int fma = argc > 1 && strcmp(argv[1], "--fma") == 0,
               cdf = argc > 1 && strcmp(argv[1], "--cdf") == 0,
               log = argc > 1 && strcmp(argv[1], "--log") == 0,
+              log_quantile = argc > 1 && strcmp(argv[1], "--log-quantile") == 0,
               of_bounds = argc > 1 && strcmp(argv[1], "--statistics") == 0,
               interval = argc > 1 && strcmp(argv[1], "--interval") == 0;
-    const int first = fma || cdf || log || of_bounds || interval ? 2 : 1;
+    const int first = fma || cdf || log || log_quantile || of_bounds || interval ? 2 : 1;
     kind.inputs = interval ? 4 : 3;
     for (int f = 0; interval && f < interval_count; ++f) {
         kind.interval[kind.functions] = intervals[f].scalar;
@@ -276,7 +279,9 @@ int main(int argc, char **argv)
         kind.names[kind.functions++] = of_bounds_functions[f].name;
     }
     for (int f = 0; f < function_count && !fma && !of_bounds && !interval; ++f)
-        if (functions[f].quantile == !(cdf || log) && functions[f].log == log) {
+        if (log_quantile ? functions[f].log_quantile
+                         : !functions[f].log_quantile && functions[f].quantile == !(cdf || log) &&
+                               functions[f].log == log) {
             kind.scalar[kind.functions] = functions[f].scalar;
             kind.array[kind.functions] = functions[f].array;
             kind.names[kind.functions++] = functions[f].name;
