@@ -271,32 +271,6 @@ void vqr_cdf_flat_logQ_array(const double *, size_t, double, double, double *) V
 void vqr_logpdf_flat_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 
 /*
- * The probability of an interval, of (x0, x1, a, b), on the support [lo, hi]
- * (lo and hi the smaller and the larger of a and b, so that a and b may
- * come in either order), each the exact value rounded once in the caller's
- * rounding mode, with the flags of that rounding (as the CDFs raise them):
- *   interval:    P(x0 < X <= x1) = (c(x1) - c(x0)) / (hi - lo), c clamping
- *                to [lo, hi], the differences exact (never the difference
- *                of two rounded CDFs); +0 where x0 >= x1 or both ends lie
- *                on one side of the support, 1 where they enclose it. A
- *                point mass (a == b) gives 1 where x0 < a <= x1, else +0.
- *   loginterval: its logarithm: -inf where it is 0 (raising
- *                "divide-by-zero", as log 0), +0 where it is 1. Next to 1
- *                it keeps its relative accuracy: the probability outside
- *                the interval, (c(x0) - lo) + (hi - c(x1)), is exact.
- * Infinite x0 or x1 are ordinary arguments; a NaN argument or an infinite
- * bound gives NaN as for the CDFs (the first NaN in argument order).
- * Array forms, NAME_array(x0, x1, n, a, b, out): out[i] = the scalar
- * function of x0[i], x1[i], a and b, for i < n, bit for bit; out may be
- * the same array as x0 or x1, no other overlap is allowed; the flags as
- * for the array forms above.
- */
-double vqr_cdf_flat_interval(double, double, double, double) VQR_NOEXCEPT_;
-double vqr_cdf_flat_loginterval(double, double, double, double) VQR_NOEXCEPT_;
-void vqr_cdf_flat_interval_array(const double *, const double *, size_t, double, double,
-                                 double *) VQR_NOEXCEPT_;
-void vqr_cdf_flat_loginterval_array(const double *, const double *, size_t, double, double,
-                                    double *) VQR_NOEXCEPT_;
  * Quantiles of log-probabilities, of (lp, a, b) and (lq, a, b), each the
  * exact value rounded once in the caller's rounding mode, with the flags
  * of that rounding (as the CDFs raise them), never from a rounded e^lp:
@@ -324,6 +298,34 @@ double vqr_cdf_flat_logPinv(double, double, double) VQR_NOEXCEPT_;
 double vqr_cdf_flat_logQinv(double, double, double) VQR_NOEXCEPT_;
 void vqr_cdf_flat_logPinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
 void vqr_cdf_flat_logQinv_array(const double *, size_t, double, double, double *) VQR_NOEXCEPT_;
+
+/*
+ * The probability of an interval, of (x0, x1, a, b), on the support [lo, hi]
+ * (lo and hi the smaller and the larger of a and b, so that a and b may
+ * come in either order), each the exact value rounded once in the caller's
+ * rounding mode, with the flags of that rounding (as the CDFs raise them):
+ *   interval:    P(x0 < X <= x1) = (c(x1) - c(x0)) / (hi - lo), c clamping
+ *                to [lo, hi], the differences exact (never the difference
+ *                of two rounded CDFs); +0 where x0 >= x1 or both ends lie
+ *                on one side of the support, 1 where they enclose it. A
+ *                point mass (a == b) gives 1 where x0 < a <= x1, else +0.
+ *   loginterval: its logarithm: -inf where it is 0 (raising
+ *                "divide-by-zero", as log 0), +0 where it is 1. Next to 1
+ *                it keeps its relative accuracy: the probability outside
+ *                the interval, (c(x0) - lo) + (hi - c(x1)), is exact.
+ * Infinite x0 or x1 are ordinary arguments; a NaN argument or an infinite
+ * bound gives NaN as for the CDFs (the first NaN in argument order).
+ * Array forms, NAME_array(x0, x1, n, a, b, out): out[i] = the scalar
+ * function of x0[i], x1[i], a and b, for i < n, bit for bit; out may be
+ * the same array as x0 or x1, no other overlap is allowed; the flags as
+ * for the array forms above.
+ */
+double vqr_cdf_flat_interval(double, double, double, double) VQR_NOEXCEPT_;
+double vqr_cdf_flat_loginterval(double, double, double, double) VQR_NOEXCEPT_;
+void vqr_cdf_flat_interval_array(const double *, const double *, size_t, double, double,
+                                 double *) VQR_NOEXCEPT_;
+void vqr_cdf_flat_loginterval_array(const double *, const double *, size_t, double, double,
+                                    double *) VQR_NOEXCEPT_;
 
 /*
  * Moments and the entropy, of (a, b), each the exact value rounded once

@@ -247,74 +247,76 @@ bool interval_at_an_end(double x0, double x1, double a, double b, double (&c)[4]
     c[3] = lo;
     p = c[0] >= c[1] ? 0.0 : 1.0;
     return c[0] >= c[1] || (c[0] == lo && c[1] == hi);
-    // from + (to - from) e^l rounded once: e^l bracketed by MPFR's roundings
-    // down and up at a precision that doubles until the two ends of the
-    // bracket, each carried exactly through the product and the sum, round to
-    // the same double (rounding is monotone, so the exact value does too).
-    // Beyond |l| = 2000 a stand-in does: every e^l there leaves the product
-    // either beyond any double or below a quarter of the least subnormal and of
-    // from's last place, rounding as any other value there.
-    Result linear_exp(double l, double from, double to, Rounding rounding)
-    {
-        if (l == 0)
-            return value(to);
-        if (l == -HUGE_VAL)
-            return value(from);
-        if (l != l || from != from || to != to)
-            return any_nan;
-        if (nan_or_infinite(from) || nan_or_infinite(to)) {
-            // The sign of each term's infinity, 0 for a finite term, or NaN
-            // for zero times infinity; the terms (1 - w) from and w to, w in
-            // (0, 1), above 1, or +inf.
-            const auto term = [](int sign, bool infinite, double x) {
-                if (std::isinf(x))
-                    return sign * (x < 0 ? -1.0 : 1.0);
-                if (!infinite)
-                    return 0.0;
-                return x == 0 ? std::nan("") : sign * (x < 0 ? -1.0 : 1.0);
-            };
-            const double s = term(l < 0 ? 1 : -1, l == HUGE_VAL, from) + term(1, l == HUGE_VAL, to);
-            if (s != s || s == 0)
-                return any_nan; // 0: infinities of opposite signs
-            return value(s < 0 ? -HUGE_VAL : HUGE_VAL);
-        }
-        if (l == HUGE_VAL)
-            return from == to ? any_nan : value(to < from ? -HUGE_VAL : HUGE_VAL);
-        if (from == to)
-            return value(from);
-        const mpfr_rnd_t r = mpfr_rounding[rounding];
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-        mpfr_t L, A, B, d, e, x, q;
-        mpfr_inits2(53, L, A, B, static_cast<mpfr_ptr>(nullptr));
-        mpfr_set_d(L, l < -2000 ? -2000 : l > 2000 ? 2000 : l, MPFR_RNDN);
-        mpfr_set_d(A, from, MPFR_RNDN);
-        mpfr_set_d(B, to, MPFR_RNDN);
-        mpfr_init2(d, 2200);
-        mpfr_sub(d, B, A, MPFR_RNDN);
-        mpfr_init2(q, 53);
-        Result result{};
-        for (mpfr_prec_t p = 128;; p *= 2) {
-            mpfr_init2(e, p);
-            mpfr_init2(x, p + 5200);
-            Result ends[2];
-            for (int i = 0; i < 2; ++i) {
-                mpfr_exp(e, L, i == 0 ? MPFR_RNDD : MPFR_RNDU);
-                mpfr_mul(x, d, e, MPFR_RNDN); // exact in p + 2200 bits
-                mpfr_add(x, x, A, MPFR_RNDN); // exact: from 2^1024 down to 2^-(4000 + p)
-                ends[i] = as_binary64(q, mpfr_set(q, x, r), r);
-                mpfr_set_emin(mpfr_get_emin_min());
-                mpfr_set_emax(mpfr_get_emax_max());
-            }
-            mpfr_clears(e, x, static_cast<mpfr_ptr>(nullptr));
-            if (ends[0].bits == ends[1].bits) {
-                result = ends[0];
-                break;
-            }
-        }
-        mpfr_clears(L, A, B, d, q, static_cast<mpfr_ptr>(nullptr));
-        return result;
+}
+
+// from + (to - from) e^l rounded once: e^l bracketed by MPFR's roundings
+// down and up at a precision that doubles until the two ends of the
+// bracket, each carried exactly through the product and the sum, round to
+// the same double (rounding is monotone, so the exact value does too).
+// Beyond |l| = 2000 a stand-in does: every e^l there leaves the product
+// either beyond any double or below a quarter of the least subnormal and of
+// from's last place, rounding as any other value there.
+Result linear_exp(double l, double from, double to, Rounding rounding)
+{
+    if (l == 0)
+        return value(to);
+    if (l == -HUGE_VAL)
+        return value(from);
+    if (l != l || from != from || to != to)
+        return any_nan;
+    if (nan_or_infinite(from) || nan_or_infinite(to)) {
+        // The sign of each term's infinity, 0 for a finite term, or NaN
+        // for zero times infinity; the terms (1 - w) from and w to, w in
+        // (0, 1), above 1, or +inf.
+        const auto term = [](int sign, bool infinite, double x) {
+            if (std::isinf(x))
+                return sign * (x < 0 ? -1.0 : 1.0);
+            if (!infinite)
+                return 0.0;
+            return x == 0 ? std::nan("") : sign * (x < 0 ? -1.0 : 1.0);
+        };
+        const double s = term(l < 0 ? 1 : -1, l == HUGE_VAL, from) + term(1, l == HUGE_VAL, to);
+        if (s != s || s == 0)
+            return any_nan; // 0: infinities of opposite signs
+        return value(s < 0 ? -HUGE_VAL : HUGE_VAL);
     }
+    if (l == HUGE_VAL)
+        return from == to ? any_nan : value(to < from ? -HUGE_VAL : HUGE_VAL);
+    if (from == to)
+        return value(from);
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_t L, A, B, d, e, x, q;
+    mpfr_inits2(53, L, A, B, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(L, l < -2000 ? -2000 : l > 2000 ? 2000 : l, MPFR_RNDN);
+    mpfr_set_d(A, from, MPFR_RNDN);
+    mpfr_set_d(B, to, MPFR_RNDN);
+    mpfr_init2(d, 2200);
+    mpfr_sub(d, B, A, MPFR_RNDN);
+    mpfr_init2(q, 53);
+    Result result{};
+    for (mpfr_prec_t p = 128;; p *= 2) {
+        mpfr_init2(e, p);
+        mpfr_init2(x, p + 5200);
+        Result ends[2];
+        for (int i = 0; i < 2; ++i) {
+            mpfr_exp(e, L, i == 0 ? MPFR_RNDD : MPFR_RNDU);
+            mpfr_mul(x, d, e, MPFR_RNDN); // exact in p + 2200 bits
+            mpfr_add(x, x, A, MPFR_RNDN); // exact: from 2^1024 down to 2^-(4000 + p)
+            ends[i] = as_binary64(q, mpfr_set(q, x, r), r);
+            mpfr_set_emin(mpfr_get_emin_min());
+            mpfr_set_emax(mpfr_get_emax_max());
+        }
+        mpfr_clears(e, x, static_cast<mpfr_ptr>(nullptr));
+        if (ends[0].bits == ends[1].bits) {
+            result = ends[0];
+            break;
+        }
+    }
+    mpfr_clears(L, A, B, d, q, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
 
 } // namespace
 
@@ -336,153 +338,155 @@ Result loginterval(double x0, double x1, double a, double b, Rounding rounding)
     if (interval_at_an_end(x0, x1, a, b, c, p))
         return value(p == 0 ? -HUGE_VAL : 0.0);
     return log_quotient(c[1], c[0], c[2], c[3], false, mpfr_rounding[rounding]);
-    Result logPinv(double lp, double a, double b, Rounding r)
-    {
-        return linear_exp(lp, a, b, r);
-    }
+}
 
-    Result logQinv(double lq, double a, double b, Rounding r)
-    {
-        return linear_exp(lq, b, a, r);
-    }
+Result logPinv(double lp, double a, double b, Rounding r)
+{
+    return linear_exp(lp, a, b, r);
+}
 
-    Result logpdf(double x, double a, double b, Rounding rounding)
-    {
-        if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
-            return any_nan;
-        const double lo = a < b ? a : b, hi = a < b ? b : a;
-        if (x < lo || x > hi)
-            return value(-HUGE_VAL);
-        if (lo == hi)
-            return value(HUGE_VAL);
-        return log_quotient(hi, lo, 1, 0, true, mpfr_rounding[rounding]);
-    }
+Result logQinv(double lq, double a, double b, Rounding r)
+{
+    return linear_exp(lq, b, a, r);
+}
 
-    Result entropy(double a, double b, Rounding rounding)
-    {
-        if (nan_or_infinite(a) || nan_or_infinite(b))
-            return any_nan;
-        if (a == b)
-            return value(-HUGE_VAL);
-        const double lo = a < b ? a : b, hi = a < b ? b : a;
-        return log_quotient(hi, lo, 1, 0, false, mpfr_rounding[rounding]);
-    }
+Result logpdf(double x, double a, double b, Rounding rounding)
+{
+    if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return value(-HUGE_VAL);
+    if (lo == hi)
+        return value(HUGE_VAL);
+    return log_quotient(hi, lo, 1, 0, true, mpfr_rounding[rounding]);
+}
 
-    Result pdf(double x, double a, double b, Rounding rounding)
-    {
-        if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
-            return any_nan;
-        const double lo = a < b ? a : b, hi = a < b ? b : a;
-        if (x < lo || x > hi)
-            return value(0.0);
-        if (lo == hi)
-            return value(HUGE_VAL);
-        return quotient(1, 0, hi, lo, mpfr_rounding[rounding]);
-    }
+Result entropy(double a, double b, Rounding rounding)
+{
+    if (nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    if (a == b)
+        return value(-HUGE_VAL);
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    return log_quotient(hi, lo, 1, 0, false, mpfr_rounding[rounding]);
+}
 
-    namespace {
+Result pdf(double x, double a, double b, Rounding rounding)
+{
+    if (x != x || nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    if (x < lo || x > hi)
+        return value(0.0);
+    if (lo == hi)
+        return value(HUGE_VAL);
+    return quotient(1, 0, hi, lo, mpfr_rounding[rounding]);
+}
 
-    // The moments: an exact value in MPFR, rounded once to binary64.
-    Result rounded(mpfr_ptr exact, mpfr_rnd_t r,
-                   int (*step)(mpfr_ptr, mpfr_srcptr, unsigned long, mpfr_rnd_t), unsigned long by)
-    {
-        mpfr_t q;
-        mpfr_init2(q, 53);
-        const Result result = as_binary64(q, step(q, exact, by, r), r);
-        mpfr_clear(q);
-        return result;
-    }
+namespace {
 
-    enum Moment { mean_of, variance_of, sd_of };
+// The moments: an exact value in MPFR, rounded once to binary64.
+Result rounded(mpfr_ptr exact, mpfr_rnd_t r, int (*step)(mpfr_ptr, mpfr_srcptr, unsigned long, mpfr_rnd_t),
+               unsigned long by)
+{
+    mpfr_t q;
+    mpfr_init2(q, 53);
+    const Result result = as_binary64(q, step(q, exact, by, r), r);
+    mpfr_clear(q);
+    return result;
+}
 
-    Result moment(Moment which, double a, double b, Rounding rounding)
-    {
-        if (nan_or_infinite(a) || nan_or_infinite(b))
-            return any_nan;
-        const mpfr_rnd_t r = mpfr_rounding[rounding];
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-        // Sums and differences of doubles are exact in 2200 bits, a square in
-        // twice the bits of what is squared. |D| / sqrt(12), D of k bits, lies
-        // at least 2^-(2k + 113) (relatively) from every double and midpoint,
-        // so 2k + 128 bits of it decide its rounding.
-        mpfr_t x, y, exact;
-        mpfr_inits2(53, x, y, static_cast<mpfr_ptr>(nullptr));
-        mpfr_init2(exact, 2200);
-        mpfr_set_d(x, a, MPFR_RNDN);
-        mpfr_set_d(y, b, MPFR_RNDN);
-        Result result;
-        if (which == mean_of) {
-            mpfr_add(exact, x, y, r); // exact, but for the sign of a zero sum
-            result = rounded(exact, r, mpfr_div_2ui, 1);
+enum Moment { mean_of, variance_of, sd_of };
+
+Result moment(Moment which, double a, double b, Rounding rounding)
+{
+    if (nan_or_infinite(a) || nan_or_infinite(b))
+        return any_nan;
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    // Sums and differences of doubles are exact in 2200 bits, a square in
+    // twice the bits of what is squared. |D| / sqrt(12), D of k bits, lies
+    // at least 2^-(2k + 113) (relatively) from every double and midpoint,
+    // so 2k + 128 bits of it decide its rounding.
+    mpfr_t x, y, exact;
+    mpfr_inits2(53, x, y, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(exact, 2200);
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    Result result;
+    if (which == mean_of) {
+        mpfr_add(exact, x, y, r); // exact, but for the sign of a zero sum
+        result = rounded(exact, r, mpfr_div_2ui, 1);
+    } else {
+        mpfr_sub(exact, y, x, MPFR_RNDN);
+        const mpfr_prec_t k = mpfr_min_prec(exact);
+        mpfr_t square;
+        mpfr_init2(square, which == variance_of ? 2 * k + 2 : 2 * k + 128);
+        mpfr_sqr(square, exact, MPFR_RNDN);
+        if (which == variance_of) {
+            result = rounded(square, r, mpfr_div_ui, 12);
         } else {
-            mpfr_sub(exact, y, x, MPFR_RNDN);
-            const mpfr_prec_t k = mpfr_min_prec(exact);
-            mpfr_t square;
-            mpfr_init2(square, which == variance_of ? 2 * k + 2 : 2 * k + 128);
-            mpfr_sqr(square, exact, MPFR_RNDN);
-            if (which == variance_of) {
-                result = rounded(square, r, mpfr_div_ui, 12);
-            } else {
-                mpfr_div_ui(square, square, 12, MPFR_RNDN);
-                mpfr_sqrt(square, square, MPFR_RNDN);
-                result = rounded(square, r, mpfr_mul_2ui, 0);
-            }
-            mpfr_clear(square);
+            mpfr_div_ui(square, square, 12, MPFR_RNDN);
+            mpfr_sqrt(square, square, MPFR_RNDN);
+            result = rounded(square, r, mpfr_mul_2ui, 0);
         }
-        mpfr_clears(x, y, exact, static_cast<mpfr_ptr>(nullptr));
-        return result;
+        mpfr_clear(square);
     }
+    mpfr_clears(x, y, exact, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
 
-    } // namespace
+} // namespace
 
-    Result mean(double a, double b, Rounding r)
-    {
-        return moment(mean_of, a, b, r);
-    }
+Result mean(double a, double b, Rounding r)
+{
+    return moment(mean_of, a, b, r);
+}
 
-    Result variance(double a, double b, Rounding r)
-    {
-        return moment(variance_of, a, b, r);
-    }
+Result variance(double a, double b, Rounding r)
+{
+    return moment(variance_of, a, b, r);
+}
 
-    Result sd(double a, double b, Rounding r)
-    {
-        return moment(sd_of, a, b, r);
-    }
+Result sd(double a, double b, Rounding r)
+{
+    return moment(sd_of, a, b, r);
+}
 
-    Result fma(double x, double y, double z, Rounding rounding)
-    {
-        const mpfr_rnd_t r = mpfr_rounding[rounding];
-        Binary64 X(x), Y(y), Z(z), f;
-        f.round(mpfr_fma(f.get(), X.get(), Y.get(), Z.get(), r), r);
-        return f.result();
-    }
+Result fma(double x, double y, double z, Rounding rounding)
+{
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    Binary64 X(x), Y(y), Z(z), f;
+    f.round(mpfr_fma(f.get(), X.get(), Y.get(), Z.get(), r), r);
+    return f.result();
+}
 
-    Result Pinv(double P, double a, double b, Rounding rounding)
-    {
-        if (P == 1)
-            return {bits(b), false};
-        if (P == 0)
-            return {bits(a), false};
-        const mpfr_rnd_t r = mpfr_rounding[rounding];
-        Binary64 p(P), B(b), w, t;
-        w.round(mpfr_d_sub(w.get(), 1.0, p.get(), r), r);
-        t.round(mpfr_mul(t.get(), p.get(), B.get(), r), r);
-        return fused(w, a, t, r);
-    }
+Result Pinv(double P, double a, double b, Rounding rounding)
+{
+    if (P == 1)
+        return {bits(b), false};
+    if (P == 0)
+        return {bits(a), false};
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    Binary64 p(P), B(b), w, t;
+    w.round(mpfr_d_sub(w.get(), 1.0, p.get(), r), r);
+    t.round(mpfr_mul(t.get(), p.get(), B.get(), r), r);
+    return fused(w, a, t, r);
+}
 
-    Result Qinv(double Q, double a, double b, Rounding rounding)
-    {
-        if (Q == 0)
-            return {bits(b), false};
-        if (Q == 1)
-            return {bits(a), false};
-        const mpfr_rnd_t r = mpfr_rounding[rounding];
-        Binary64 q(Q), B(b), w, t;
-        w.round(mpfr_d_sub(w.get(), 1.0, q.get(), r), r);
-        t.round(mpfr_mul(t.get(), w.get(), B.get(), r), r);
-        return fused(q, a, t, r);
-    }
+Result Qinv(double Q, double a, double b, Rounding rounding)
+{
+    if (Q == 0)
+        return {bits(b), false};
+    if (Q == 1)
+        return {bits(a), false};
+    const mpfr_rnd_t r = mpfr_rounding[rounding];
+    Binary64 q(Q), B(b), w, t;
+    w.round(mpfr_d_sub(w.get(), 1.0, q.get(), r), r);
+    t.round(mpfr_mul(t.get(), w.get(), B.get(), r), r);
+    return fused(q, a, t, r);
+}
 
 } // namespace oracle
