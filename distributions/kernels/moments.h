@@ -160,11 +160,16 @@ template <Fma fma> VQR_KERNEL Bracket variance_bracket(Sum d, double &p, double 
     return bracketed(q1, fused<fma>(pl, twelfth_hi, fused<fma>(p, twelfth_lo, q1e)));
 }
 
-template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
+// For a width h + l with h > 0.
+template <Fma fma> VQR_KERNEL Bracket sd_bracket(double h, double l) noexcept
 {
-    const double h = magnitude(d.hi), l = d.hi < 0 ? -d.lo : d.lo;
     const double q1 = h * root_hi, q1e = fused<fma>(h, root_hi, -q1);
     return bracketed(q1, fused<fma>(l, root_hi, fused<fma>(h, root_lo, q1e)));
+}
+
+template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
+{
+    return sd_bracket<fma>(magnitude(d.hi), d.hi < 0 ? -d.lo : d.lo);
 }
 
 // The common cases, without looking at the environment: bounds zero or
@@ -182,16 +187,26 @@ VQR_KERNEL bool plain_bounds(double a, double b) noexcept
     // On the bits without the sign: zero wraps round to the top.
     const uint64_t low = (uint64_t(523) << 53) - 1, high = uint64_t(2045) << 53;
     const uint64_t ua = bits_of(a) << 1, ub = bits_of(b) << 1;
-    return (ua - 1 >= low) & (ub - 1 >= low) & (ua < high) & (ub < high);
+    return ua - 1 >= low && ub - 1 >= low && ua < high && ub < high;
+}
+
+// ordered_diff for plain bounds, its sum first: s is x - y however the
+// two are ordered, so it need not wait for the order.
+VQR_KERNEL Sum plain_diff(double x, double y) noexcept
+{
+    const double s = x - y;
+    const bool larger = __builtin_fabs(x) >= __builtin_fabs(y);
+    const double u = larger ? x : -y, v = larger ? -y : x;
+    return {s, v - (s - u)};
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcept
 {
     if (!plain_bounds(a, b))
         return not_decided;
-    const Sum d = ordered_diff(b, a);
-    const double h = magnitude(d.hi);
-    if (!(h >= 0x1p-300 && h < 0x1p511))
+    const Sum d = plain_diff(b, a);
+    // |hi| in [2^-300, 2^511), on its exponent's field.
+    if (static_cast<unsigned>(field_of(d.hi) - 723) >= 1534 - 723)
         return not_decided;
     if ((bits_of(d.hi) & 0x1ffffff) == 0 && d.lo == 0) {
         if ((bits_of(d.hi) & 0x7ffffff) == 0)
@@ -207,10 +222,12 @@ template <Fma fma> VQR_KERNEL Rounded sd_plain(double a, double b) noexcept
 {
     if (!plain_bounds(a, b))
         return not_decided;
-    const Sum d = ordered_diff(b, a);
-    if (!(magnitude(d.hi) >= 0x1p-300))
+    // The larger bound first, so that hi > 0 (max and min, no branch).
+    const double larger = b > a ? b : a, smaller = b < a ? b : a;
+    const Sum d = plain_diff(larger, smaller);
+    if (field_of(d.hi) < 723)
         return not_decided;
-    const Bracket s = sd_bracket<fma>(d);
+    const Bracket s = sd_bracket<fma>(d.hi, d.lo);
     return s.low == s.high ? Rounded{s.low, 0} : not_decided;
 }
 
