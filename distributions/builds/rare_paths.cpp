@@ -25,3 +25,12 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, doubl
 {
     return kernels::pdf<kernels::baseline_fma>(x, a, b);
 }
+
+// Where the scalar forms are built apart (scalar.cpp), the log of the
+// density is theirs, which shares their logarithm.
+#if !VQR_HAS_FMA_BUILD
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(logpdf_rounded)(double x, double a, double b) noexcept
+{
+    return kernels::logpdf<kernels::baseline_fma>(x, a, b);
+}
+#endif

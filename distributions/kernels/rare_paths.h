@@ -2,10 +2,10 @@
 // The CDFs' rare paths, out of line: the exact sign of a residual, the
 // rounding of a quotient that lies within a hair of a rounding boundary,
 // and the CDFs and density whole where their plain path could not decide
-// (cdf.h). rare_paths.cpp defines them in each build with scalar forms, or
-// the one build there is, with its kind of fma: the baseline's, and where
-// the processors of the family may have one the baseline lacks, the fma
-// build's. The builds without scalar forms call those of their kind.
+// (cdf.h), and the log of the density whole, for its array form. rare_paths.cpp defines them in each build
+// with scalar forms, or the one build there is, with its kind of fma: the baseline's, and where the
+// processors of the family may have one the baseline lacks, the fma build's. The builds without scalar forms
+// call those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 
@@ -18,7 +18,8 @@
     extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
                                                         double high) noexcept;                               \
     extern "C" vqr::Rounded vqr_##build##_cdf_rounded(double x, double a, double b, bool lower) noexcept;    \
-    extern "C" vqr::Rounded vqr_##build##_pdf_rounded(double x, double a, double b) noexcept;
+    extern "C" vqr::Rounded vqr_##build##_pdf_rounded(double x, double a, double b) noexcept;                \
+    extern "C" vqr::Rounded vqr_##build##_logpdf_rounded(double x, double a, double b) noexcept;
 // Whether the library carries an fma build beside the baseline; in the
 // builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD
 // says so (cmake/Builds.cmake).
