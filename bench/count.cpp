@@ -3,7 +3,9 @@
 // that --toggle-collect=vqr_count_<what> counts exactly that loop and what
 // it calls: each function's scalar calls (<what> its command) and its array
 // form (<command>_array), the quantiles on probabilities and the others on
-// x spread a little beyond [a, b], and an empty call. --list names them.
+// x spread a little beyond [a, b], the functions of the bounds (<what> its
+// command) on bounds x and x + (b - a) for the same x, and an empty call.
+// --list names them.
 //
 //   vqr-count <what> n
 //   vqr-count --list
@@ -32,6 +34,14 @@ extern "C" {
         vqr_##NAME##_array(p, n, a, b, x);                                                                   \
     }
 VQR_FUNCTIONS(LOOPS)
+#define STATISTIC_LOOP(NAME, COMMAND, ...)                                                                   \
+    __attribute__((noinline)) void vqr_count_##COMMAND(const double *p, std::size_t n, double a, double b,   \
+                                                       double *x)                                            \
+    {                                                                                                        \
+        for (std::size_t i = 0; i < n; ++i)                                                                  \
+            x[i] = vqr_##NAME(p[i], p[i] + (b - a));                                                         \
+    }
+VQR_STATISTICS(STATISTIC_LOOP)
 __attribute__((noinline)) void vqr_count_empty(const double *p, std::size_t n, double a, double b, double *x)
 {
     for (std::size_t i = 0; i < n; ++i)
@@ -48,7 +58,9 @@ int main(int argc, char **argv)
         const char *name;
         void (*loop)(const double *, std::size_t, double, double, double *);
         bool quantile;
-    } loops[] = {{"empty", vqr_count_empty, true}, VQR_FUNCTIONS(SCALAR) VQR_FUNCTIONS(ARRAY)};
+#define STATISTIC(NAME, COMMAND, ...) {#COMMAND, vqr_count_##COMMAND, false},
+    } loops[] = {{"empty", vqr_count_empty, true},
+                 VQR_FUNCTIONS(SCALAR) VQR_FUNCTIONS(ARRAY) VQR_STATISTICS(STATISTIC)};
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto &l : loops)
             std::printf("%s\n", l.name);
@@ -70,6 +82,8 @@ int main(int argc, char **argv)
     sink += vqr_##NAME(0.5, 0, 1);                                                                           \
     vqr_##NAME##_array(p.data(), 1, 0, 1, x.data());
     VQR_FUNCTIONS(BIND)
+#define BIND_STATISTIC(NAME, ...) sink += vqr_##NAME(0, 1);
+    VQR_STATISTICS(BIND_STATISTIC)
 
     for (const auto &l : loops)
         if (std::strcmp(argv[1], l.name) == 0) {
