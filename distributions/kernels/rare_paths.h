@@ -1,11 +1,13 @@
 /* SPDX-License-Identifier: MIT */
 // The CDFs' rare paths, out of line: the exact sign of a residual, the
 // rounding of a quotient that lies within a hair of a rounding boundary,
-// and the CDFs and density whole where their plain path could not decide
-// (cdf.h), and the log of the density whole, for its array form. rare_paths.cpp defines them in each build
-// with scalar forms, or the one build there is, with its kind of fma: the baseline's, and where the
-// processors of the family may have one the baseline lacks, the fma build's. The builds without scalar forms
-// call those of their kind.
+// the CDFs and density whole where their plain path could not decide
+// (cdf.h), and the log of the density whole, for its array form.
+// rare_paths.cpp defines them in each build with scalar forms, or the one
+// build there is, with its kind of fma: the baseline's, and where the
+// processors of the family may have one the baseline lacks, the fma
+// build's (the log of the density there beside the scalar forms, in
+// scalar.cpp). The builds without scalar forms call those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 
