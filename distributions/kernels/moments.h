@@ -213,9 +213,18 @@ template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcep
             return {d.hi * d.hi / 12, 0};
         return not_decided;
     }
-    double p, pe;
-    const Bracket v = variance_bracket<fma>(d, p, pe);
-    return v.low == v.high ? Rounded{v.low, 0} : not_decided;
+    // A shorter bracket than variance_bracket's: with hi^2 = p + pe exactly,
+    // y = (pe th + p tl) + (2 th hi) lo, each step rounded, about v - p th,
+    // and e = p th 2^-90, the sums p th + rnd(y -+ e) lie below and above v,
+    // and a fused multiply-add rounds each once, in the caller's mode
+    // (tests/proofs/moments_variance_plain.g.in checks it in every mode).
+    // Where they agree, so does v, which is inexact here, and so is one of
+    // them at least: they differ.
+    const double p = d.hi * d.hi, pe = fused<fma>(d.hi, d.hi, -p);
+    const double y = fused<fma>(d.hi * (2 * twelfth_hi), d.lo, fused<fma>(pe, twelfth_hi, p * twelfth_lo));
+    const double e = p * (twelfth_hi * bracket);
+    const double low = fused<fma>(p, twelfth_hi, y - e), high = fused<fma>(p, twelfth_hi, y + e);
+    return low == high ? Rounded{low, 0} : not_decided;
 }
 
 template <Fma fma> VQR_KERNEL Rounded sd_plain(double a, double b) noexcept
