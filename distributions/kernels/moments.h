@@ -160,16 +160,11 @@ template <Fma fma> VQR_KERNEL Bracket variance_bracket(Sum d, double &p, double 
     return bracketed(q1, fused<fma>(pl, twelfth_hi, fused<fma>(p, twelfth_lo, q1e)));
 }
 
-// For a width h + l with h > 0.
-template <Fma fma> VQR_KERNEL Bracket sd_bracket(double h, double l) noexcept
-{
-    const double q1 = h * root_hi, q1e = fused<fma>(h, root_hi, -q1);
-    return bracketed(q1, fused<fma>(l, root_hi, fused<fma>(h, root_lo, q1e)));
-}
-
 template <Fma fma> VQR_KERNEL Bracket sd_bracket(Sum d) noexcept
 {
-    return sd_bracket<fma>(magnitude(d.hi), d.hi < 0 ? -d.lo : d.lo);
+    const double h = magnitude(d.hi), l = d.hi < 0 ? -d.lo : d.lo;
+    const double q1 = h * root_hi, q1e = fused<fma>(h, root_hi, -q1);
+    return bracketed(q1, fused<fma>(l, root_hi, fused<fma>(h, root_lo, q1e)));
 }
 
 // The common cases, without looking at the environment: bounds zero or
@@ -236,8 +231,14 @@ template <Fma fma> VQR_KERNEL Rounded sd_plain(double a, double b) noexcept
     const Sum d = plain_diff(larger, smaller);
     if (field_of(d.hi) < 723)
         return not_decided;
-    const Bracket s = sd_bracket<fma>(d.hi, d.lo);
-    return s.low == s.high ? Rounded{s.low, 0} : not_decided;
+    // As the variance's plain bracket: y = l kh + h kl, each step rounded,
+    // about sd - h kh (kh + kl = root_hi + root_lo), e = h kh 2^-90, and
+    // h kh + rnd(y -+ e) below and above the standard deviation, each
+    // rounded once (tests/proofs/moments_sd_plain.g.in).
+    const double h = d.hi, l = d.lo;
+    const double y = fused<fma>(l, root_hi, h * root_lo), e = h * (root_hi * bracket);
+    const double low = fused<fma>(h, root_hi, y - e), high = fused<fma>(h, root_hi, y + e);
+    return low == high ? Rounded{low, 0} : not_decided;
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance(double a, double b, Mode mode) noexcept
