@@ -475,27 +475,25 @@ void Pinv_array_build(benchmark::State &state, const char *build)
         return state.SkipWithError("no Pinv_array of its own, or not run here");
     throughput(state, [f](const double *p, std::size_t n, double *x) { f(p, n, a, b, x); });
 }
-void P_array_build(benchmark::State &state, const char *build)
-{
-    vqr_array *const f = own_array(build, vqr_index_cdf_flat_P);
-    if (!f)
-        return state.SkipWithError("no P_array of its own, or not run here");
-    cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
-}
-void density_array_build(benchmark::State &state, const char *build, int function)
+// A function of x, as P, pdf and logpdf.
+void x_array_build(benchmark::State &state, const char *build, int function)
 {
     vqr_array *const f = own_array(build, function);
     if (!f)
         return state.SkipWithError("no array form of its own, or not run here");
     cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
 }
+void P_array_build(benchmark::State &state, const char *build)
+{
+    x_array_build(state, build, vqr_index_cdf_flat_P);
+}
 void pdf_array_build(benchmark::State &state, const char *build)
 {
-    density_array_build(state, build, vqr_index_pdf_flat);
+    x_array_build(state, build, vqr_index_pdf_flat);
 }
 void logpdf_array_build(benchmark::State &state, const char *build)
 {
-    density_array_build(state, build, vqr_index_logpdf_flat);
+    x_array_build(state, build, vqr_index_logpdf_flat);
 }
 void P_array_build_downward(benchmark::State &state, const char *build)
 {
