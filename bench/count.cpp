@@ -4,7 +4,9 @@
 // it calls: each function's scalar calls (<what> its command) and its array
 // form (<command>_array), the quantiles on probabilities and the others on
 // x spread a little beyond [a, b], the functions of an interval from each
-// such x to x + 2.5, and an empty call. --list names them.
+// such x to x + 2.5, the functions of the bounds (<what> its command) on
+// bounds x and x + (b - a) for the same x, and an empty call. --list names
+// them.
 //
 //   vqr-count <what> n
 //   vqr-count --list
@@ -48,6 +50,14 @@ static std::vector<double> ends;
         vqr_##NAME##_array(x0, ends.data(), n, a, b, x);                                                     \
     }
 VQR_INTERVALS(INTERVAL_LOOPS)
+#define STATISTIC_LOOP(NAME, COMMAND, ...)                                                                   \
+    __attribute__((noinline)) void vqr_count_##COMMAND(const double *p, std::size_t n, double a, double b,   \
+                                                       double *x)                                            \
+    {                                                                                                        \
+        for (std::size_t i = 0; i < n; ++i)                                                                  \
+            x[i] = vqr_##NAME(p[i], p[i] + (b - a));                                                         \
+    }
+VQR_STATISTICS(STATISTIC_LOOP)
 __attribute__((noinline)) void vqr_count_empty(const double *p, std::size_t n, double a, double b, double *x)
 {
     for (std::size_t i = 0; i < n; ++i)
@@ -66,9 +76,10 @@ int main(int argc, char **argv)
         bool quantile;
 #define INTERVAL_SCALAR(NAME, COMMAND, ...) {#COMMAND, vqr_count_##COMMAND, false},
 #define INTERVAL_ARRAY(NAME, COMMAND, ...) {#COMMAND "_array", vqr_count_##COMMAND##_array, false},
+#define STATISTIC(NAME, COMMAND, ...) {#COMMAND, vqr_count_##COMMAND, false},
     } loops[] = {{"empty", vqr_count_empty, true},
                  VQR_FUNCTIONS(SCALAR) VQR_FUNCTIONS(ARRAY) VQR_INTERVALS(INTERVAL_SCALAR)
-                     VQR_INTERVALS(INTERVAL_ARRAY)};
+                     VQR_INTERVALS(INTERVAL_ARRAY) VQR_STATISTICS(STATISTIC)};
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto &l : loops)
             std::printf("%s\n", l.name);
@@ -96,6 +107,8 @@ int main(int argc, char **argv)
     sink += vqr_##NAME(0.25, 0.5, 0, 1);                                                                     \
     vqr_##NAME##_array(p.data(), p.data(), 1, 0, 1, x.data());
     VQR_INTERVALS(INTERVAL_BIND)
+#define BIND_STATISTIC(NAME, ...) sink += vqr_##NAME(0, 1);
+    VQR_STATISTICS(BIND_STATISTIC)
 
     for (const auto &l : loops)
         if (std::strcmp(argv[1], l.name) == 0) {

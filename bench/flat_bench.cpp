@@ -584,12 +584,25 @@ void Pinv_array_build(benchmark::State &state, const char *build)
         return state.SkipWithError("no Pinv_array of its own, or not run here");
     throughput(state, [f](const double *p, std::size_t n, double *x) { f(p, n, a, b, x); });
 }
+// A function of x, as P, pdf and logpdf.
+void x_array_build(benchmark::State &state, const char *build, int function)
+{
+    vqr_array *const f = own_array(build, function);
+    if (!f)
+        return state.SkipWithError("no array form of its own, or not run here");
+    cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+}
 void P_array_build(benchmark::State &state, const char *build)
 {
-    vqr_array *const f = own_array(build, vqr_index_cdf_flat_P);
-    if (!f)
-        return state.SkipWithError("no P_array of its own, or not run here");
-    cdf_throughput(state, [f](const double *v, std::size_t n, double *x) { f(v, n, a, b, x); });
+    x_array_build(state, build, vqr_index_cdf_flat_P);
+}
+void pdf_array_build(benchmark::State &state, const char *build)
+{
+    x_array_build(state, build, vqr_index_pdf_flat);
+}
+void logpdf_array_build(benchmark::State &state, const char *build)
+{
+    x_array_build(state, build, vqr_index_logpdf_flat);
 }
 void interval_array_build(benchmark::State &state, const char *build)
 {
@@ -740,6 +753,12 @@ BENCHMARK_CAPTURE(P_array_build, baseline, "baseline")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx2, "avx2")->SIZES;
 BENCHMARK_CAPTURE(P_array_build, avx512, "avx512")->SIZES;
+BENCHMARK_CAPTURE(pdf_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(pdf_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(pdf_array_build, avx512, "avx512")->SIZES;
+BENCHMARK_CAPTURE(logpdf_array_build, fma, "fma")->SIZES;
+BENCHMARK_CAPTURE(logpdf_array_build, avx2, "avx2")->SIZES;
+BENCHMARK_CAPTURE(logpdf_array_build, avx512, "avx512")->SIZES;
 BENCHMARK_CAPTURE(P_array_build_downward, fma, "fma")->SIZES;
 BENCHMARK_CAPTURE(interval_array_build, baseline, "baseline")->SIZES;
 BENCHMARK_CAPTURE(interval_array_build, fma, "fma")->SIZES;

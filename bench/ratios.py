@@ -75,6 +75,17 @@ LOG_PEERS = [
     ("logQinv array / naive b + (a - b) exp(lq)", "logQinv_array", "naive_logQinv", 1.0),
 ]
 
+# The log of the density against the density, in the build chosen and in
+# each build called directly; the variance and the standard deviation
+# against their naive formulas, each through a call.
+DENSITY_AND_MOMENTS = [
+    ("logpdf array / pdf array", "logpdf_array", "pdf_array", 1.4),
+    *((f"logpdf array / pdf array, {build} build", f"logpdf_array_build/{build}", f"pdf_array_build/{build}", 1.4)
+      for build in ("avx512", "avx2", "fma")),
+    ("variance / naive variance, through a call", "moment_calls/variance", "moment_calls/naive_variance", 1.5),
+    ("sd / naive sd, through a call", "moment_calls/sd", "moment_calls/naive_sd", 1.5),
+]
+
 
 def load(path):
     with open(path) as f:
@@ -83,6 +94,8 @@ def load(path):
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
+        if b.get("error_occurred"):
+            continue  # skipped: a build that does not run here
         name, _, n = b["run_name"].rpartition("/")
         if not n.isdigit():
             continue  # not a time per element: sample_words counts words
@@ -138,7 +151,7 @@ def main():
             targets.append((what, top, "empty_call", IN_CACHE, target, True))
     targets += [(what, top, bottom, n, target, True) for what, top, bottom, n, target in SAMPLER
                 if (top, n) in ns and (bottom, n) in ns]
-    for what, top, bottom, target in LOG_PEERS + INTERVAL_TARGETS:
+    for what, top, bottom, target in LOG_PEERS + INTERVAL_TARGETS + DENSITY_AND_MOMENTS:
         for n in (IN_CACHE, IN_MEMORY):
             if (top, n) in ns and (bottom, n) in ns:
                 targets.append((what, top, bottom, n, target, True))

@@ -257,6 +257,15 @@ TEST(FlatCdf, ArrayRaisesTheUnionOfItsElementsFlags)
         {"a point mass, once at it", pdf, 3, 3, 1, 3, 40, FE_DIVBYZERO},
         {"a density, nothing inside", pdf, 0, 3, -1, 4, 40, 0},
         {"a density, one inside", pdf, 0, 3, -1, 1, 40, inexact},
+        {"its log, nothing inside", logpdf, 0, 3, -1, 4, 40, FE_DIVBYZERO},
+        {"its log, one inside", logpdf, 0, 3, -1, 1, 40, inexact | FE_DIVBYZERO},
+        {"its log, everything inside", logpdf, 3, 0, 1, 3, 40, inexact},
+        {"its log, exact inside, one outside", logpdf, 0, 1, 0.5, 2, 40, FE_DIVBYZERO},
+        {"its log, a signalling NaN among exact", logpdf, 0, 1, 0.5, snan, 37, FE_INVALID},
+        {"its log, a quiet NaN among inexact", logpdf, 0, 3, 0.5, qnan, 37, inexact},
+        {"its log at a point mass", logpdf, 3, 3, 3, 3, 40, FE_DIVBYZERO},
+        {"its log with a quiet NaN bound", logpdf, qnan, 3, 1, 2, 40, 0},
+        {"its log with an infinite bound", logpdf, 0, inf, 1, 2, 40, FE_INVALID},
     };
     for (const Mix &m : mixes)
         for (std::size_t mode = 0; mode < 4; ++mode) {
@@ -366,7 +375,7 @@ TEST(FlatCdf, ArrayOnEveryPathMatchesScalar)
             x.insert(x.end(), {lo + (hi - lo) * part, hi - (hi - lo) * part});
         for (const std::vector<double> *in : {&x, &exact})
             for (std::size_t mode = 0; mode < 4; ++mode)
-                for (Function f : {P, Q, pdf, logP, logQ}) {
+                for (Function f : {P, Q, pdf, logP, logQ, logpdf}) {
                     SCOPED_TRACE(std::string(bd.what) + ", rounding " + modes[mode].name);
                     const RoundingMode rounding(modes[mode].round);
                     const std::size_t n = in->size();

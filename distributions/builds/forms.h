@@ -24,7 +24,7 @@
 #define VQR_FORM_cdf_flat_logP scalar
 #define VQR_FORM_cdf_flat_logQ scalar
 #endif
-#define VQR_FORM_logpdf_flat scalar
+#define VQR_FORM_logpdf_flat vector
 #define VQR_FORM_cdf_flat_interval vector
 #define VQR_FORM_cdf_flat_loginterval scalar
 #define VQR_FORM_cdf_flat_logPinv vector
@@ -39,16 +39,12 @@ namespace vqr {
 // Element by element: each element's arithmetic stays inside its own
 // call's look at the flags (the compiler would hoist the bounds'
 // differences out of the loop, raising what no element does). A call of
-// the scalar form where it is given; logpdf's loop inlines it, the call
-// costing that short path some 7 % (instructions counted).
-template <class F> constexpr bool inlined_loop = false;
-template <> constexpr bool inlined_loop<LogPdf> = true;
-
+// the scalar form where it is given.
 template <class F, vqr_scalar *scalar>
 VQR_KERNEL void each_element(const double *x, size_t n, double a, double b, double *out) noexcept
 {
     for (size_t i = 0; i < n; ++i) {
-        if constexpr (scalar == nullptr || inlined_loop<F>) {
+        if constexpr (scalar == nullptr) {
             double ai = a, bi = b;
             keep(ai);
             keep(bi);

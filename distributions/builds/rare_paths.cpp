@@ -40,6 +40,15 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, doubl
 VQR_LOG_CDF_ROUNDED
 #endif
 
+// Where the scalar forms are built apart (scalar.cpp), the log of the
+// density is theirs, which shares their logarithm.
+#if !VQR_HAS_FMA_BUILD
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(logpdf_rounded)(double x, double a, double b) noexcept
+{
+    return kernels::logpdf<kernels::baseline_fma>(x, a, b);
+}
+#endif
+
 extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(interval_rounded)(double x0, double x1, double a,
                                                                       double b) noexcept
 {

@@ -13,6 +13,13 @@
     }
 VQR_FUNCTIONS(VQR_SCALAR)
 
+// The log of the density whole, for its array form (rare_paths.h): the
+// path that settles the scalar form's.
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(logpdf_rounded)(double x, double a, double b) noexcept
+{
+    return kernels::rounded_out_of_line<kernels::LogPdf, kernels::baseline_fma>(x, a, b);
+}
+
 #define VQR_ARRAY_vector(name, kernel)
 #define VQR_ARRAY_scalar(name, kernel) VQR_EACH_ELEMENT(name, kernel, VQR_ENTRY(name))
 #define VQR_ARRAY(name, command, arg, kernel, version, summary) VQR_BY_FORM(ARRAY, name, kernel)

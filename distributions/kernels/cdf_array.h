@@ -16,12 +16,19 @@ namespace vqr {
 // raise, for the entry to settle (correctly_rounded_array). In place, each
 // element is read before it is written. The scalar paths are out of line,
 // once for each kind of fma (rare_paths.h).
-template <class F, Fma fma>
-VQR_COLD int each_scalar(const double *x, size_t n, double a, double b, double *out) noexcept
+
+// The density at x, or its log.
+template <Fma fma> VQR_KERNEL Rounded density(bool log, double x, double a, double b) noexcept
+{
+    return log ? VQR_RARE(fma, logpdf_rounded)(x, a, b) : VQR_RARE(fma, pdf_rounded)(x, a, b);
+}
+
+template <Fma fma>
+VQR_COLD int each_density(bool log, const double *x, size_t n, double a, double b, double *out) noexcept
 {
     int flags = 0;
     for (size_t i = 0; i < n; ++i) {
-        const Rounded r = F::template elsewhere<fma>(x[i], a, b);
+        const Rounded r = density<fma>(log, x[i], a, b);
         out[i] = r.value;
         flags |= r.flags;
     }
@@ -424,38 +431,55 @@ VQR_KERNEL int cdf_loop(const double *x, size_t n, double a, double b, double *o
     return flags | (inexact ? FE_INEXACT : 0);
 }
 
-// The density over an array: one value for every x between the bounds,
-// whose flags are due where some x is. A NaN x is copied as it is, and then
-// made quiet (quiet_nans), as first_nan does.
-VQR_COLD inline int quiet_nans(double *out, size_t n) noexcept
+// The density, or its log, over an array: one value for every x between
+// the bounds, whose flags are due where some x is, and beyond them 0, or
+// -inf with divide-by-zero, due where some x is there. Neither value
+// inside is the one beyond (the log's -inf is log 0 alone), so the least
+// result tells whether some x is beyond (min keeps the other operand
+// where one is NaN). A NaN x is copied as it is, and then made quiet
+// (quiet_nans), as first_nan does; that pass looks for the value beyond
+// as well. The lanes past the end are the first element again, which
+// counts already.
+VQR_COLD inline int quiet_nans(double *out, size_t n, double beyond, int flags_beyond) noexcept
 {
     int flags = 0;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
+        flags |= out[i] == beyond ? flags_beyond : 0;
         if (is_nan(out[i])) {
             flags |= is_signalling(out[i]) ? FE_INVALID : 0;
             out[i] = double_of(bits_of(out[i]) | quiet_bit);
         }
+    }
     return flags;
 }
 
 template <class H>
-VQR_KERNEL int pdf_loop(const double *x, size_t n, double a, double b, double *out) noexcept
+VQR_KERNEL int density_loop(const double *x, size_t n, double a, double b, double *out, bool log) noexcept
 {
     if (!finite(a) || !finite(b))
-        return each_scalar<Pdf, H::fma_kind>(x, n, a, b, out);
+        return each_density<H::fma_kind>(log, x, n, a, b, out);
     using V = typename H::V;
     using M = typename H::M;
     const double lo = a < b ? a : b, hi = a < b ? b : a;
-    const Rounded inside = Pdf::elsewhere<H::fma_kind>(lo, a, b);
-    const V vlo = H::splat(lo), vhi = H::splat(hi), value = H::splat(inside.value), zero = H::splat(0);
+    const Rounded inside = density<H::fma_kind>(log, lo, a, b);
+    const double beyond = log ? -__builtin_huge_val() : 0.0;
+    const int flags_beyond = log ? FE_DIVBYZERO : 0;
+    const V vlo = H::splat(lo), vhi = H::splat(hi), value = H::splat(inside.value),
+            vbeyond = H::splat(beyond);
+    V least = value;
     M some = H::none(), nan = H::none();
-    vectors<H>(x, n, out, double_of(0x7ff0000000000000), [&](size_t, V v) VQR_LAMBDA {
+    vectors<H>(x, n, out, x[0], [&](size_t, V v) VQR_LAMBDA {
         const M in = H::and_(H::le(vlo, v), H::le(v, vhi)), unordered = H::unordered(v, v);
         some = H::or_(some, in);
         nan = H::or_(nan, unordered);
-        return H::select(in, value, H::select(unordered, v, zero));
+        const V r = H::select(in, value, H::select(unordered, v, vbeyond));
+        least = H::min(r, least);
+        return r;
     });
-    return (H::any(some) ? inside.flags : 0) | (H::any(nan) ? quiet_nans(out, n) : 0);
+    const int flags = H::any(some) ? inside.flags : 0;
+    if (H::any(nan))
+        return flags | quiet_nans(out, n, beyond, flags_beyond);
+    return flags | (H::any(H::eq(least, vbeyond)) ? flags_beyond : 0);
 }
 
 // The loops of each helper, out of line, P's and Q's in one: they return
@@ -469,20 +493,24 @@ __attribute__((noinline)) int cdf_rows(const double *x, size_t n, double a, doub
     return cdf_loop<H>(x, n, a, b, out, lower);
 }
 
+// The density's and its log's in one.
 template <class H>
-__attribute__((noinline)) int pdf_rows(const double *x, size_t n, double a, double b, double *out,
-                                       bool) noexcept
+__attribute__((noinline)) int density_rows(const double *x, size_t n, double a, double b, double *out,
+                                           bool log) noexcept
 {
-    return pdf_loop<H>(x, n, a, b, out);
+    return density_loop<H>(x, n, a, b, out, log);
 }
 
-template <class F, class H> constexpr Rows *rows_of = pdf_rows<H>;
+template <class F, class H> constexpr Rows *rows_of = density_rows<H>;
 template <bool lower, class H> constexpr Rows *rows_of<Cdf<lower>, H> = cdf_rows<H>;
 
-// Whether F is P, the lower tail (C++ without its library: the library
-// links none).
-template <class F> constexpr bool lower_tail = false;
-template <> constexpr bool lower_tail<Cdf<true>> = true;
+// The rows' choice of the two they do: P, the lower tail, rather than Q;
+// the log of the density rather than the density (C++ without its
+// library: the library links none).
+struct LogPdf;
+template <class F> constexpr bool choice = false;
+template <> constexpr bool choice<Cdf<true>> = true;
+template <> constexpr bool choice<LogPdf> = true;
 
 // An array form's elements with exactly the union of the flags that their
 // scalar calls raise (none for n == 0), whatever the environment, as
@@ -513,7 +541,7 @@ __attribute__((noinline)) void correctly_rounded_array(const double *x, size_t n
 template <class H, class F>
 VQR_KERNEL void array_of(const double *x, size_t n, double a, double b, double *out) noexcept
 {
-    correctly_rounded_array<rows_of<F, H>>(x, n, a, b, out, lower_tail<F>);
+    correctly_rounded_array<rows_of<F, H>>(x, n, a, b, out, choice<F>);
 }
 
 } // namespace vqr

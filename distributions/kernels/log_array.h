@@ -183,7 +183,7 @@ __attribute__((noinline)) int log_cdf_rows(const double *x, size_t n, double a, 
 }
 
 template <bool lower, class H> constexpr Rows *rows_of<LogCdf<lower>, H> = log_cdf_rows<H>;
-template <> constexpr bool lower_tail<LogCdf<true>> = true;
+template <> constexpr bool choice<LogCdf<true>> = true;
 
 } // namespace vqr
 

@@ -182,36 +182,63 @@ VQR_KERNEL bool plain_bounds(double a, double b) noexcept
     // On the bits without the sign: zero wraps round to the top.
     const uint64_t low = (uint64_t(523) << 53) - 1, high = uint64_t(2045) << 53;
     const uint64_t ua = bits_of(a) << 1, ub = bits_of(b) << 1;
-    return (ua - 1 >= low) & (ub - 1 >= low) & (ua < high) & (ub < high);
+    return ua - 1 >= low && ub - 1 >= low && ua < high && ub < high;
+}
+
+// ordered_diff for plain bounds, its sum first: s is x - y however the
+// two are ordered, so it need not wait for the order.
+VQR_KERNEL Sum plain_diff(double x, double y) noexcept
+{
+    const double s = x - y;
+    const bool larger = __builtin_fabs(x) >= __builtin_fabs(y);
+    const double u = larger ? x : -y, v = larger ? -y : x;
+    return {s, v - (s - u)};
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance_plain(double a, double b) noexcept
 {
     if (!plain_bounds(a, b))
         return not_decided;
-    const Sum d = ordered_diff(b, a);
-    const double h = magnitude(d.hi);
-    if (!(h >= 0x1p-300 && h < 0x1p511))
+    const Sum d = plain_diff(b, a);
+    // |hi| in [2^-300, 2^511), on its exponent's field.
+    if (static_cast<unsigned>(field_of(d.hi) - 723) >= 1534 - 723)
         return not_decided;
     if ((bits_of(d.hi) & 0x1ffffff) == 0 && d.lo == 0) {
         if ((bits_of(d.hi) & 0x7ffffff) == 0)
             return {d.hi * d.hi / 12, 0};
         return not_decided;
     }
-    double p, pe;
-    const Bracket v = variance_bracket<fma>(d, p, pe);
-    return v.low == v.high ? Rounded{v.low, 0} : not_decided;
+    // A shorter bracket than variance_bracket's: with hi^2 = p + pe exactly,
+    // y = (pe th + p tl) + (2 th hi) lo, each step rounded, about v - p th,
+    // and e = p th 2^-90, the sums p th + rnd(y -+ e) lie below and above v,
+    // and a fused multiply-add rounds each once, in the caller's mode
+    // (tests/proofs/moments_variance_plain.g.in checks it in every mode).
+    // Where they agree, so does v, which is inexact here, and so is one of
+    // them at least: they differ.
+    const double p = d.hi * d.hi, pe = fused<fma>(d.hi, d.hi, -p);
+    const double y = fused<fma>(d.hi * (2 * twelfth_hi), d.lo, fused<fma>(pe, twelfth_hi, p * twelfth_lo));
+    const double e = p * (twelfth_hi * bracket);
+    const double low = fused<fma>(p, twelfth_hi, y - e), high = fused<fma>(p, twelfth_hi, y + e);
+    return low == high ? Rounded{low, 0} : not_decided;
 }
 
 template <Fma fma> VQR_KERNEL Rounded sd_plain(double a, double b) noexcept
 {
     if (!plain_bounds(a, b))
         return not_decided;
-    const Sum d = ordered_diff(b, a);
-    if (!(magnitude(d.hi) >= 0x1p-300))
+    // The larger bound first, so that hi > 0 (max and min, no branch).
+    const double larger = b > a ? b : a, smaller = b < a ? b : a;
+    const Sum d = plain_diff(larger, smaller);
+    if (field_of(d.hi) < 723)
         return not_decided;
-    const Bracket s = sd_bracket<fma>(d);
-    return s.low == s.high ? Rounded{s.low, 0} : not_decided;
+    // As the variance's plain bracket: y = l kh + h kl, each step rounded,
+    // about sd - h kh (kh + kl = root_hi + root_lo), e = h kh 2^-90, and
+    // h kh + rnd(y -+ e) below and above the standard deviation, each
+    // rounded once (tests/proofs/moments_sd_plain.g.in).
+    const double h = d.hi, l = d.lo;
+    const double y = fused<fma>(l, root_hi, h * root_lo), e = h * (root_hi * bracket);
+    const double low = fused<fma>(h, root_hi, y - e), high = fused<fma>(h, root_hi, y + e);
+    return low == high ? Rounded{low, 0} : not_decided;
 }
 
 template <Fma fma> VQR_KERNEL Rounded variance(double a, double b, Mode mode) noexcept

@@ -3,12 +3,13 @@
 // rounding of a quotient that lies within a hair of a rounding boundary,
 // the CDFs, the density and the interval's probability whole where their
 // plain path could not decide (cdf.h, interval.h), log P and log Q whole
-// for their vector lanes (log_array.h), and the quantiles of
-// log-probabilities (exp.h). rare_paths.cpp defines them in each build
-// with scalar forms, or the one build there is, with its kind of fma: the
-// baseline's, and where the processors of the family may have one the
-// baseline lacks, the fma build's. The builds without scalar forms call
-// those of their kind.
+// for their vector lanes (log_array.h), the log of the density whole for
+// its array form, and the quantiles of log-probabilities (exp.h).
+// rare_paths.cpp defines them in each build with scalar forms, or the one
+// build there is, with its kind of fma: the baseline's, and where the
+// processors of the family may have one the baseline lacks, the fma
+// build's (the log of the density there beside the scalar forms, in
+// scalar.cpp). The builds without scalar forms call those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 
@@ -27,7 +28,8 @@
     extern "C" vqr::Rounded vqr_##build##_log_cdf_rounded(double x, double a, double b,                      \
                                                           bool lower) noexcept;                              \
     extern "C" vqr::Rounded vqr_##build##_log_quantile_rounded(double l, double a, double b,                 \
-                                                               bool lower) noexcept;
+                                                               bool lower) noexcept;                         \
+    extern "C" vqr::Rounded vqr_##build##_logpdf_rounded(double x, double a, double b) noexcept;
 // Whether the library carries an fma build beside the baseline; in the
 // builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD
 // says so (cmake/Builds.cmake).
