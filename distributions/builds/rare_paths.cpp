@@ -28,6 +28,14 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(log_quantile_rounded)(double
     return kernels::log_quantile_rounded<kernels::baseline_fma>(l, a, b, lower);
 }
 
+// Their array forms element by element, the flags' union returned
+// (exp_array.h).
+extern "C" VQR_OUT_OF_LINE int VQR_ENTRY(log_quantile_each)(const double *l, size_t n, double a, double b,
+                                                            double *x, bool lower) noexcept
+{
+    return kernels::each_log_quantile<kernels::baseline_fma>(l, n, a, b, x, lower);
+}
+
 extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, double a, double b) noexcept
 {
     return kernels::pdf<kernels::baseline_fma>(x, a, b);

@@ -486,11 +486,10 @@ template <> constexpr bool lower_tail<Cdf<true>> = true;
 
 // An array form's elements with exactly the union of the flags that their
 // scalar calls raise (none for n == 0), whatever the environment, as
-// correctly_rounded does for one: rows computes them. Once for each loop
-// of a build.
-template <Rows *rows>
-__attribute__((noinline)) void correctly_rounded_array(const double *x, size_t n, double a, double b,
-                                                       double *out, bool lower) noexcept
+// correctly_rounded does for one: rows computes them. Once for each build,
+// the loop an argument.
+__attribute__((noinline)) inline void settled_rows(Rows *rows, const double *x, size_t n, double a, double b,
+                                                   double *out, bool lower) noexcept
 {
     if (n == 0)
         return;
@@ -507,6 +506,13 @@ __attribute__((noinline)) void correctly_rounded_array(const double *x, size_t n
     const int flags = rows(x, n, a, b, out, lower);
     fence();
     settle_flags(caller.flags() | (flags & all_flags));
+}
+
+template <Rows *rows>
+VQR_KERNEL void correctly_rounded_array(const double *x, size_t n, double a, double b, double *out,
+                                        bool lower) noexcept
+{
+    settled_rows(rows, x, n, a, b, out, lower);
 }
 
 // The array entry's body for helper H.

@@ -4,13 +4,16 @@
 // the CDFs, the density and the interval's probability whole where their
 // plain path could not decide (cdf.h, interval.h), log P and log Q whole
 // for their vector lanes (log_array.h), and the quantiles of
-// log-probabilities (exp.h). rare_paths.cpp defines them in each build
+// log-probabilities (exp.h), one by one and over an array whose bounds
+// the vectors do not take (exp_array.h). rare_paths.cpp defines them in each build
 // with scalar forms, or the one build there is, with its kind of fma: the
 // baseline's, and where the processors of the family may have one the
 // baseline lacks, the fma build's. The builds without scalar forms call
 // those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
+
+#include <stddef.h>
 
 #include "core/rounded.h"
 #include "dispatch/platform.h"
@@ -27,7 +30,9 @@
     extern "C" vqr::Rounded vqr_##build##_log_cdf_rounded(double x, double a, double b,                      \
                                                           bool lower) noexcept;                              \
     extern "C" vqr::Rounded vqr_##build##_log_quantile_rounded(double l, double a, double b,                 \
-                                                               bool lower) noexcept;
+                                                               bool lower) noexcept;                         \
+    extern "C" int vqr_##build##_log_quantile_each(const double *l, size_t n, double a, double b, double *x, \
+                                                   bool lower) noexcept;
 // Whether the library carries an fma build beside the baseline; in the
 // builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD
 // says so (cmake/Builds.cmake).
