@@ -14,11 +14,19 @@ extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(near_boundary)(double u, dou
     return kernels::quotient_near_boundary<kernels::baseline_fma>(u, v, s, t, low, high);
 }
 
+// The quotient (c1 - c0) / (hi - lo) rounded, which the three below share
+// (cdf.h).
+extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(quotient_rounded)(double u, double v, double s, double t,
+                                                                      bool finite_differences) noexcept
+{
+    return kernels::quotient<kernels::baseline_fma>(u, v, s, t, finite_differences);
+}
+
 // P's and Q's in one (cdf.h).
 extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(cdf_rounded)(double x, double a, double b,
                                                                  bool lower) noexcept
 {
-    return kernels::cdf_either<kernels::baseline_fma>(x, a, b, lower);
+    return kernels::cdf_either<kernels::baseline_fma, true>(x, a, b, lower);
 }
 
 // logPinv's and logQinv's in one (exp.h).
@@ -38,7 +46,7 @@ extern "C" VQR_OUT_OF_LINE int VQR_ENTRY(log_quantile_each)(const double *l, siz
 
 extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(pdf_rounded)(double x, double a, double b) noexcept
 {
-    return kernels::pdf<kernels::baseline_fma>(x, a, b);
+    return kernels::pdf<kernels::baseline_fma, true>(x, a, b);
 }
 
 // log P's and log Q's, for the lanes their vector loops leave
@@ -51,5 +59,5 @@ VQR_LOG_CDF_ROUNDED
 extern "C" VQR_OUT_OF_LINE ::vqr::Rounded VQR_ENTRY(interval_rounded)(double x0, double x1, double a,
                                                                       double b) noexcept
 {
-    return kernels::interval<kernels::baseline_fma>(x0, x1, a, b);
+    return kernels::interval<kernels::baseline_fma, true>(x0, x1, a, b);
 }

@@ -23,6 +23,8 @@
                                                double half) noexcept;                                        \
     extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
                                                         double high) noexcept;                               \
+    extern "C" vqr::Rounded vqr_##build##_quotient_rounded(double u, double v, double s, double t,           \
+                                                           bool finite_differences) noexcept;                \
     extern "C" vqr::Rounded vqr_##build##_cdf_rounded(double x, double a, double b, bool lower) noexcept;    \
     extern "C" vqr::Rounded vqr_##build##_pdf_rounded(double x, double a, double b) noexcept;                \
     extern "C" vqr::Rounded vqr_##build##_interval_rounded(double x0, double x1, double a,                   \
