@@ -1,15 +1,16 @@
 /* SPDX-License-Identifier: MIT */
 // The CDFs' rare paths, out of line: the exact sign of a residual, the
 // rounding of a quotient that lies within a hair of a rounding boundary,
-// the CDFs, the density and the interval's probability whole where their
-// plain path could not decide (cdf.h, interval.h), log P and log Q whole
+// the quotient whole, the CDFs, the density and the interval's
+// probability whole where their plain path could not decide (cdf.h,
+// interval.h; the three share the quotient's copy), log P and log Q whole
 // for their vector lanes (log_array.h), and the quantiles of
 // log-probabilities (exp.h), one by one and over an array whose bounds
-// the vectors do not take (exp_array.h). rare_paths.cpp defines them in each build
-// with scalar forms, or the one build there is, with its kind of fma: the
-// baseline's, and where the processors of the family may have one the
-// baseline lacks, the fma build's. The builds without scalar forms call
-// those of their kind.
+// the vectors do not take (exp_array.h). rare_paths.cpp defines them in
+// each build with scalar forms, or the one build there is, with its kind
+// of fma: the baseline's, and where the processors of the family may have
+// one the baseline lacks, the fma build's. The builds without scalar
+// forms call those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
 
