@@ -343,11 +343,24 @@ VQR_KERNEL Rounded quotient(double u, double v, double s, double t, bool finite_
     return exact_quotient(u, v, s, t);
 }
 
+// The quotient in line, or where shared, out of line once per kind of fma
+// (rare_paths.h): the rare paths of the CDFs, the density and the interval
+// share that copy.
+template <Fma fma, bool shared>
+VQR_KERNEL Rounded quotient_of(double u, double v, double s, double t, bool finite_differences) noexcept
+{
+    if constexpr (shared)
+        return VQR_RARE(fma, quotient_rounded)(u, v, s, t, finite_differences);
+    else
+        return quotient<fma>(u, v, s, t, finite_differences);
+}
+
 // P = (x - a) / (b - a) and Q = (b - x) / (b - a), clamped to [0, 1]; a
 // point mass where a == b. NaN for a NaN argument or an infinite bound.
 // One body for both, lower a constant or not: the out-of-line path has one
 // for the two.
-template <Fma fma> VQR_KERNEL Rounded cdf_either(double x, double a, double b, bool lower) noexcept
+template <Fma fma, bool shared = false>
+VQR_KERNEL Rounded cdf_either(double x, double a, double b, bool lower) noexcept
 {
     const bool ordinary_ab = ordinary_bounds(a, b);
     if ((!ordinary_ab && (!finite(a) || !finite(b))) || x != x)
@@ -355,7 +368,7 @@ template <Fma fma> VQR_KERNEL Rounded cdf_either(double x, double a, double b, b
     double p;
     if (lower ? at_an_end<true>(x, a, b, p) : at_an_end<false>(x, a, b, p))
         return {p, as_raised};
-    return quotient<fma>(lower ? x : b, lower ? a : x, b, a, ordinary_ab);
+    return quotient_of<fma, shared>(lower ? x : b, lower ? a : x, b, a, ordinary_ab);
 }
 
 template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double b) noexcept
@@ -364,7 +377,7 @@ template <bool lower, Fma fma> VQR_KERNEL Rounded cdf(double x, double a, double
 }
 
 // 1 / |b - a| between a and b, both included; +inf at a point mass.
-template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
+template <Fma fma, bool shared = false> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
 {
     if (!finite(a) || !finite(b) || x != x)
         return nan_result(x, a, b);
@@ -373,7 +386,7 @@ template <Fma fma> VQR_KERNEL Rounded pdf(double x, double a, double b) noexcept
         return {0, as_raised};
     if (lo == hi)
         return {double_of(0x7ff0000000000000), FE_DIVBYZERO};
-    return quotient<fma>(1, 0, hi, lo, hi < ordinary && lo > -ordinary);
+    return quotient_of<fma, shared>(1, 0, hi, lo, hi < ordinary && lo > -ordinary);
 }
 
 template <bool lower> struct Cdf {

@@ -512,6 +512,18 @@ template <class F> constexpr bool choice = false;
 template <> constexpr bool choice<Cdf<true>> = true;
 template <> constexpr bool choice<LogPdf> = true;
 
+// Where the caller's environment flushes or traps: rows in a plain one,
+// the flags due raised in the caller's. Rare, and once for each build, the
+// loop an argument.
+VQR_COLD inline void held_rows(Environment caller, Rows *rows, const double *x, size_t n, double a, double b,
+                               double *out, bool lower) noexcept
+{
+    Held scope(caller);
+    keep(a);
+    keep(b);
+    scope.restore_and_raise(rows(x, n, a, b, out, lower) & all_flags);
+}
+
 // An array form's elements with exactly the union of the flags that their
 // scalar calls raise (none for n == 0), whatever the environment, as
 // correctly_rounded does for one: rows computes them. Once for each loop
@@ -523,13 +535,8 @@ __attribute__((noinline)) void correctly_rounded_array(const double *x, size_t n
     if (n == 0)
         return;
     const Environment caller = Environment::read();
-    if (__builtin_expect(!caller.plain(), 0)) {
-        Held scope(caller);
-        keep(a);
-        keep(b);
-        scope.restore_and_raise(rows(x, n, a, b, out, lower) & all_flags);
-        return;
-    }
+    if (__builtin_expect(!caller.plain(), 0))
+        return held_rows(caller, rows, x, n, a, b, out, lower);
     keep(a);
     keep(b);
     const int flags = rows(x, n, a, b, out, lower);

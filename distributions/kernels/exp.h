@@ -238,19 +238,30 @@ template <Fma fma> VQR_KERNEL Rounded log_quantile_rounded(double l, double a, d
     return linear_exp<fma>(l, lower ? a : b, lower ? b : a);
 }
 
-// logPinv (lower) and logQinv.
-template <bool lower> struct LogQuantile {
-    template <Fma fma> static VQR_KERNEL Rounded plain(double l, double a, double b) noexcept
+// Both tails in one, the tail an argument: the scalar forms share one
+// copy (log_quantile) and one settle, a select apart.
+struct LogQuantileEither {
+    template <Fma fma> static VQR_KERNEL Rounded plain(double l, double a, double b, bool lower) noexcept
     {
-        return lower ? linear_exp_plain<fma>(l, a, b) : linear_exp_plain<fma>(l, b, a);
+        return linear_exp_plain<fma>(l, lower ? a : b, lower ? b : a);
     }
-    template <Fma fma> static VQR_KERNEL Rounded rounded(double l, double a, double b) noexcept
+    template <Fma fma> static VQR_KERNEL Rounded rounded(double l, double a, double b, bool lower) noexcept
     {
         return VQR_RARE(fma, log_quantile_rounded)(l, a, b, lower);
     }
+};
+
+template <Fma fma>
+__attribute__((noinline)) double log_quantile(double l, double a, double b, bool lower) noexcept
+{
+    return correctly_rounded<LogQuantileEither, fma>(l, a, b, lower);
+}
+
+// logPinv (lower) and logQinv.
+template <bool lower> struct LogQuantile {
     template <Fma fma> static VQR_KERNEL double eval(double l, double a, double b) noexcept
     {
-        return correctly_rounded<LogQuantile, fma>(l, a, b);
+        return log_quantile<fma>(l, a, b, lower);
     }
 };
 

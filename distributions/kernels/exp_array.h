@@ -193,7 +193,9 @@ VQR_KERNEL int log_quantile_loop(const double *x, size_t n, double from, double 
     return flags | (H::any(fast) ? FE_INEXACT : 0);
 }
 
-// Element by element: the plain path, else every case.
+// Element by element: the plain path, else every case. Out of line once
+// per kind of fma, as the rare path log_quantile_each (rare_paths.h), for
+// the bounds the vectors do not take and the helpers without them.
 template <Fma fma>
 VQR_KERNEL int each_log_quantile(const double *x, size_t n, double a, double b, double *out,
                                  bool lower) noexcept
@@ -221,7 +223,7 @@ __attribute__((noinline)) int log_quantile_rows(const double *x, size_t n, doubl
 {
     if (H::fma_kind == Fma::instruction && moderate(a) && moderate(b) && a != b)
         return log_quantile_loop<H>(x, n, lower ? a : b, lower ? b : a, out, lower);
-    return each_log_quantile<H::fma_kind>(x, n, a, b, out, lower);
+    return VQR_RARE(H::fma_kind, log_quantile_each)(x, n, a, b, out, lower);
 }
 
 template <class H, bool lower>

@@ -65,7 +65,8 @@ VQR_KERNEL bool interval_nan(double x0, double x1, double a, double b, Rounded &
     return true;
 }
 
-template <Fma fma> VQR_KERNEL Rounded interval(double x0, double x1, double a, double b) noexcept
+template <Fma fma, bool shared = false>
+VQR_KERNEL Rounded interval(double x0, double x1, double a, double b) noexcept
 {
     Rounded r;
     if (interval_nan(x0, x1, a, b, r))
@@ -74,7 +75,7 @@ template <Fma fma> VQR_KERNEL Rounded interval(double x0, double x1, double a, d
     double p;
     if (interval_at_an_end(x0, x1, a, b, c, p))
         return {p, as_raised};
-    return quotient<fma>(c.c1, c.c0, c.hi, c.lo, ordinary_bounds(a, b));
+    return quotient_of<fma, shared>(c.c1, c.c0, c.hi, c.lo, ordinary_bounds(a, b));
 }
 
 // The clamped ends' quotient (c1 - c0) / (hi - lo) for moderate arguments,

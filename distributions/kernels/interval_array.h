@@ -223,6 +223,15 @@ template <class H> constexpr bool interval_vectors = fast_cdf<H>;
 template <> constexpr bool interval_vectors<simd::Sse2<Fma::instruction>> = false;
 #endif
 
+// The loop out of line, for the entry's two ways to call it (in the
+// caller's environment or one held) to share one copy.
+template <class H>
+__attribute__((noinline)) int interval_rows(const double *x0, const double *x1, size_t n, double a, double b,
+                                            double *out) noexcept
+{
+    return interval_loop<H>(x0, x1, n, a, b, out);
+}
+
 // The array entry's body for helper H, with exactly the union of the
 // elements' flags whatever the environment, as correctly_rounded_array
 // has it. Helpers without the vector loop call the scalar form each
@@ -243,12 +252,12 @@ __attribute__((noinline)) void interval_array(const double *x0, const double *x1
         Held scope(caller);
         keep(a);
         keep(b);
-        scope.restore_and_raise(interval_loop<H>(x0, x1, n, a, b, out) & all_flags);
+        scope.restore_and_raise(interval_rows<H>(x0, x1, n, a, b, out) & all_flags);
         return;
     }
     keep(a);
     keep(b);
-    const int flags = interval_loop<H>(x0, x1, n, a, b, out);
+    const int flags = interval_rows<H>(x0, x1, n, a, b, out);
     fence();
     settle_flags(caller.flags() | (flags & all_flags));
 }

@@ -1,17 +1,21 @@
 /* SPDX-License-Identifier: MIT */
 // The CDFs' rare paths, out of line: the exact sign of a residual, the
 // rounding of a quotient that lies within a hair of a rounding boundary,
-// the CDFs, the density and the interval's probability whole where their
-// plain path could not decide (cdf.h, interval.h), log P and log Q whole
+// the quotient whole, the CDFs, the density and the interval's
+// probability whole where their plain path could not decide (cdf.h,
+// interval.h; the three share the quotient's copy), log P and log Q whole
 // for their vector lanes (log_array.h), the log of the density whole for
-// its array form, and the quantiles of log-probabilities (exp.h).
-// rare_paths.cpp defines them in each build with scalar forms, or the one
-// build there is, with its kind of fma: the baseline's, and where the
-// processors of the family may have one the baseline lacks, the fma
-// build's (the log of the density there beside the scalar forms, in
-// scalar.cpp). The builds without scalar forms call those of their kind.
+// its array form, and the quantiles of log-probabilities (exp.h), one by
+// one and over an array whose bounds the vectors do not take
+// (exp_array.h). rare_paths.cpp defines them in each build with scalar
+// forms, or the one build there is, with its kind of fma: the baseline's,
+// and where the processors of the family may have one the baseline lacks,
+// the fma build's (the log of the density there beside the scalar forms,
+// in scalar.cpp). The builds without scalar forms call those of their kind.
 #ifndef VQR_DISTRIBUTIONS_RARE_PATHS_H
 #define VQR_DISTRIBUTIONS_RARE_PATHS_H
+
+#include <stddef.h>
 
 #include "core/rounded.h"
 #include "dispatch/platform.h"
@@ -21,6 +25,8 @@
                                                double half) noexcept;                                        \
     extern "C" vqr::Rounded vqr_##build##_near_boundary(double u, double v, double s, double t, double low,  \
                                                         double high) noexcept;                               \
+    extern "C" vqr::Rounded vqr_##build##_quotient_rounded(double u, double v, double s, double t,           \
+                                                           bool finite_differences) noexcept;                \
     extern "C" vqr::Rounded vqr_##build##_cdf_rounded(double x, double a, double b, bool lower) noexcept;    \
     extern "C" vqr::Rounded vqr_##build##_pdf_rounded(double x, double a, double b) noexcept;                \
     extern "C" vqr::Rounded vqr_##build##_interval_rounded(double x0, double x1, double a,                   \
@@ -29,7 +35,9 @@
                                                           bool lower) noexcept;                              \
     extern "C" vqr::Rounded vqr_##build##_log_quantile_rounded(double l, double a, double b,                 \
                                                                bool lower) noexcept;                         \
-    extern "C" vqr::Rounded vqr_##build##_logpdf_rounded(double x, double a, double b) noexcept;
+    extern "C" vqr::Rounded vqr_##build##_logpdf_rounded(double x, double a, double b) noexcept;             \
+    extern "C" int vqr_##build##_log_quantile_each(const double *l, size_t n, double a, double b, double *x, \
+                                                   bool lower) noexcept;
 // Whether the library carries an fma build beside the baseline; in the
 // builds with the instruction, platform.h cannot tell, and VQR_FMA_BUILD
 // says so (cmake/Builds.cmake).
