@@ -11,6 +11,7 @@
 
 #include "kernels/cdf.h"
 #include "kernels/log.h"
+#include "kernels/log_lane.h"
 
 namespace vqr {
 
@@ -52,6 +53,8 @@ template <bool lower> struct LogCdf {
             return not_decided;
         if (at_an_end<lower>(x, a, b, p))
             return {p == 0 ? log_of_zero(-1) : 0.0, 0};
+        if constexpr (fma == Fma::instruction)
+            return lower ? log_cdf_lane<fma>(x, a, a, b, b, x) : log_cdf_lane<fma>(b, x, a, b, x, a);
         return lower ? log_quotient_plain<fma>(x, a, b, a, b, x, false)
                      : log_quotient_plain<fma>(b, x, b, a, x, a, false);
     }
@@ -124,6 +127,8 @@ struct Entropy {
         if (a == b)
             return {log_of_zero(-1), 0};
         const double lo = a < b ? a : b, hi = a < b ? b : a;
+        if constexpr (fma == Fma::instruction)
+            return log_width_lane<fma>(hi, lo);
         return log_quotient_plain<fma>(hi, lo, 1, 0, false);
     }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b) noexcept
