@@ -49,12 +49,17 @@ template <bool lower> struct LogCdf {
     template <Fma fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         double p;
+        if constexpr (fma == Fma::instruction) {
+            if (in_box(x) && in_box(a) && in_box(b)) {
+                if (at_an_end<lower>(x, a, b, p))
+                    return {p == 0 ? log_of_zero(-1) : 0.0, 0};
+                return lower ? log_cdf_lane<fma>(x, a, a, b, b, x) : log_cdf_lane<fma>(b, x, a, b, x, a);
+            }
+        }
         if (!moderate(x) || !moderate(a) || !moderate(b))
             return not_decided;
         if (at_an_end<lower>(x, a, b, p))
             return {p == 0 ? log_of_zero(-1) : 0.0, 0};
-        if constexpr (fma == Fma::instruction)
-            return lower ? log_cdf_lane<fma>(x, a, a, b, b, x) : log_cdf_lane<fma>(b, x, a, b, x, a);
         return lower ? log_quotient_plain<fma>(x, a, b, a, b, x, false)
                      : log_quotient_plain<fma>(b, x, b, a, x, a, false);
     }
@@ -122,12 +127,13 @@ template <Fma fma> VQR_KERNEL Rounded entropy(double a, double b) noexcept
 struct Entropy {
     template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
     {
-        if (!moderate(a) || !moderate(b))
+        const bool boxed = fma == Fma::instruction && in_box(a) && in_box(b);
+        if (!boxed && (!moderate(a) || !moderate(b)))
             return not_decided;
         if (a == b)
             return {log_of_zero(-1), 0};
         const double lo = a < b ? a : b, hi = a < b ? b : a;
-        if constexpr (fma == Fma::instruction)
+        if (boxed)
             return log_width_lane<fma>(hi, lo);
         return log_quotient_plain<fma>(hi, lo, 1, 0, false);
     }

@@ -8,14 +8,15 @@
 //
 // In the caller's environment, as log.h's plain path: only where the
 // caller rounds to nearest (told before any step that the exactness of a
-// two-sum needs), and within a box where no step comes near the
-// subnormals. With |dh| in [2^-300, 2^301), lows zero or within 2^300 of
-// their highs, and N and C (where taken) from 2^-300 |D|, every operand
-// and every exact value of a step is zero or above 2^-910 (products of at
-// most three such factors, against 2^-106 of them for a remainder): so
-// nothing underflows, flushing changes nothing, and the only flag raised
-// is inexact, which is due (the quotient is not 1). Arguments outside the
-// box take log.h's plain path, as before.
+// two-sum needs), and for arguments in a box (in_box), zero or of
+// magnitudes in [2^-300, 2^300): then D, N and C are multiples of 2^-352
+// below 2^301, ph at least 2^-653, and, with C from 2^-300 |D| in the near
+// cases (z from 2^-301), every operand of a step and every exact value it
+// rounds is zero or above 2^-1005 (a remainder or a sum that cancels keeps
+// 2^-110 of its larger term, which is a multiple of 2^-352 or a product
+// from 2^-353; delta's square is taken from 2^-400 only). So nothing
+// underflows, flushing changes nothing, and the only flag raised is
+// inexact, which is due: the quotient is not 1.
 #ifndef VQR_DISTRIBUTIONS_LOG_LANE_H
 #define VQR_DISTRIBUTIONS_LOG_LANE_H
 
@@ -66,6 +67,12 @@ template <Fma fma> struct Lane {
     }
 };
 
+// Zero or of a magnitude in [2^-300, 2^300).
+VQR_KERNEL bool in_box(double x) noexcept
+{
+    return (bits_of(x) << 1) == 0 || static_cast<unsigned>(field_of(x) - (1023 - 300)) < 600;
+}
+
 // hi + lo rounded to nearest where the bracket decides: {value, 0}, or
 // not_decided.
 VQR_KERNEL Rounded lane_rounded(Sum r) noexcept
@@ -75,16 +82,9 @@ VQR_KERNEL Rounded lane_rounded(Sum r) noexcept
     return low == high ? Rounded{low, 0} : not_decided;
 }
 
-// Whether u - v is in the box, from 2^-300 |D|; field the field of dh.
-VQR_KERNEL bool lane_part(Sum u, int field) noexcept
-{
-    return field_of(u.hi) + 300 >= field && within(u.hi, u.lo, 300);
-}
-
-// log((u - v) / (b - a)) with C = w - y, for moderate arguments and x
+// log((u - v) / (b - a)) with C = w - y, for arguments in the box and x
 // strictly between the bounds (u - v = x - a and w - y = b - x for log
-// P, b - x and x - a for log Q): {value, 0}, or not_decided; outside the
-// box, log.h's plain path.
+// P, b - x and x - a for log Q): {value, 0}, or not_decided.
 template <Fma fma>
 VQR_KERNEL Rounded log_cdf_lane(double u, double v, double a, double b, double w, double y) noexcept
 {
@@ -92,36 +92,29 @@ VQR_KERNEL Rounded log_cdf_lane(double u, double v, double a, double b, double w
     if (!rounds_to_nearest())
         return not_decided;
     const Sum d = two_diff(b, a), n = two_diff(u, v);
-    const int field = field_of(d.hi);
-    if (!(field >= 1023 - 300 && field <= 1023 + 300 && within(d.hi, d.lo, 300) && lane_part(n, field)))
-        return log_quotient_plain<fma>(u, v, b, a, w, y, false);
     // c = -log(1 + delta), delta = rh D - 1 = rh dl - e (log_array.h).
     const double rh = 1 / d.hi, e = fused<fma>(-rh, d.hi, 1), delta = rh * d.lo - e;
-    const double c = delta * (0.5 * delta) - delta;
+    const double c = magnitude(delta) >= 0x1p-400 ? delta * (0.5 * delta) - delta : -delta;
     const double ph = n.hi * rh, pl = fused<fma>(n.lo, rh, fused<fma>(n.hi, rh, -ph));
     const bool near = near_one<H>(ph);
     VectorSum<H> z = {ph, pl};
     if (__builtin_expect(near, 0)) {
         const Sum cc = two_diff(w, y);
-        if (!lane_part(cc, field))
-            return log_quotient_plain<fma>(u, v, b, a, w, y, false);
+        if (field_of(cc.hi) + 300 < field_of(d.hi))
+            return not_decided;
         z = near_one_lanes<H>({cc.hi, cc.lo}, d.hi, d.lo, rh);
     }
     const VectorSum<H> r = log_lanes<H>(ph, pl, c, near, z);
     return lane_rounded({r.hi, r.lo});
 }
 
-// log(hi - lo) for moderate lo < hi: {value, 0}, or
-// not_decided; outside the box (a width from 2^-960, its low part within
-// 2^300), log.h's plain path.
+// log(hi - lo) for lo < hi in the box: {value, 0}, or not_decided.
 template <Fma fma> VQR_KERNEL Rounded log_width_lane(double hi, double lo) noexcept
 {
     using H = Lane<fma>;
     if (hi - lo == 1 || !rounds_to_nearest())
         return not_decided;
     const Sum n = two_diff(hi, lo);
-    if (!(field_of(n.hi) >= 1023 - 960 && within(n.hi, n.lo, 300)))
-        return log_quotient_plain<fma>(hi, lo, 1, 0, false);
     // Within 2^-9 of 1, z = N - 1 exactly (n.hi - 1 by Sterbenz's lemma).
     const bool near = near_one<H>(n.hi);
     Sum z = n;
