@@ -14,7 +14,7 @@
 // cases (z from 2^-301), every operand of a step and every exact value it
 // rounds is zero or above 2^-1005 (a remainder or a sum that cancels keeps
 // 2^-110 of its larger term, which is a multiple of 2^-352 or a product
-// from 2^-353; delta's square is taken from 2^-400 only). So nothing
+// from 2^-353; c, from delta of at least 2^-805, is one fused step). So nothing
 // underflows, flushing changes nothing, and the only flag raised is
 // inexact, which is due: the quotient is not 1.
 #ifndef VQR_DISTRIBUTIONS_LOG_LANE_H
@@ -70,7 +70,13 @@ template <Fma fma> struct Lane {
 // Zero or of a magnitude in [2^-300, 2^300).
 VQR_KERNEL bool in_box(double x) noexcept
 {
-    return (bits_of(x) << 1) == 0 || static_cast<unsigned>(field_of(x) - (1023 - 300)) < 600;
+    return ((bits_of(x) << 1) == 0) | (static_cast<unsigned>(field_of(x) - (1023 - 300)) < 600);
+}
+
+// x strictly between a and b.
+VQR_KERNEL bool inside(double x, double a, double b) noexcept
+{
+    return (a < b ? a : b) < x && x < (a < b ? b : a);
 }
 
 // hi + lo rounded to nearest where the bracket decides: {value, 0}, or
@@ -94,7 +100,7 @@ VQR_KERNEL Rounded log_cdf_lane(double u, double v, double a, double b, double w
     const Sum d = two_diff(b, a), n = two_diff(u, v);
     // c = -log(1 + delta), delta = rh D - 1 = rh dl - e (log_array.h).
     const double rh = 1 / d.hi, e = fused<fma>(-rh, d.hi, 1), delta = rh * d.lo - e;
-    const double c = magnitude(delta) >= 0x1p-400 ? delta * (0.5 * delta) - delta : -delta;
+    const double c = fused<fma>(delta, 0.5 * delta, -delta);
     const double ph = n.hi * rh, pl = fused<fma>(n.lo, rh, fused<fma>(n.hi, rh, -ph));
     const bool near = near_one<H>(ph);
     VectorSum<H> z = {ph, pl};
