@@ -54,7 +54,7 @@ template <bool lower> struct LogCdf {
     template <Fma fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
     {
         if constexpr (fma == Fma::instruction) {
-            if (__builtin_expect((in_box(x) & in_box(a) & in_box(b)) && inside(x, a, b), 1))
+            if (__builtin_expect(in_box(x, a, b) && inside(x, a, b), 1))
                 return lower ? log_cdf_lane<fma>(x, a, a, b, b, x) : log_cdf_lane<fma>(b, x, a, b, x, a);
             return plain_out_of_line<fma>(x, a, b);
         }
@@ -139,7 +139,7 @@ struct Entropy {
     template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
     {
         if constexpr (fma == Fma::instruction) {
-            if (__builtin_expect((in_box(a) & in_box(b)) && a != b, 1))
+            if (__builtin_expect(in_box(a, b, b) && a != b, 1))
                 return a < b ? log_width_lane<fma>(b, a) : log_width_lane<fma>(a, b);
             return plain_out_of_line<fma>(a, b);
         }

@@ -67,10 +67,17 @@ template <Fma fma> struct Lane {
     }
 };
 
-// Zero or of a magnitude in [2^-300, 2^300).
-VQR_KERNEL bool in_box(double x) noexcept
+// x, a and b each zero or of a magnitude in [2^-300, 2^300), on their
+// encodings without the sign, t: the largest t below 2^300's, the least
+// t - 1 from 2^-300's (zero's wraps around to the largest).
+VQR_KERNEL bool in_box(double x, double a, double b) noexcept
 {
-    return ((bits_of(x) << 1) == 0) | (static_cast<unsigned>(field_of(x) - (1023 - 300)) < 600);
+    constexpr uint64_t low = uint64_t(1023 - 300) << 53, high = uint64_t(1023 + 300) << 53;
+    const uint64_t tx = bits_of(x) << 1, ta = bits_of(a) << 1, tb = bits_of(b) << 1;
+    const uint64_t top = tx > ta ? (tx > tb ? tx : tb) : (ta > tb ? ta : tb);
+    const uint64_t least =
+        tx - 1 < ta - 1 ? (tx - 1 < tb - 1 ? tx - 1 : tb - 1) : (ta - 1 < tb - 1 ? ta - 1 : tb - 1);
+    return top < high && least >= low - 1;
 }
 
 // x strictly between a and b.
