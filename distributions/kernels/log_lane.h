@@ -4,7 +4,8 @@
 // instruction: the quotient as ph + pl = N rh with rh = 1 / dh and c =
 // -log(rh D), as log_array.h has them per call, then log_lanes and the
 // bracket to nearest. The entropy's width is its own quotient (rh = 1,
-// c = 0), E up to 1024 (tests/proofs/log_vector.py).
+// c = 0), up to 2^301: tests/proofs/log_vector.py bounds the sum for the
+// positive exponents too.
 //
 // In the caller's environment, as log.h's plain path: only where the
 // caller rounds to nearest (told before any step that the exactness of a
@@ -14,9 +15,9 @@
 // cases (z from 2^-301), every operand of a step and every exact value it
 // rounds is zero or above 2^-1005 (a remainder or a sum that cancels keeps
 // 2^-110 of its larger term, which is a multiple of 2^-352 or a product
-// from 2^-353; c, from delta of at least 2^-805, is one fused step). So nothing
-// underflows, flushing changes nothing, and the only flag raised is
-// inexact, which is due: the quotient is not 1.
+// from 2^-353; c, from a delta of at least 2^-805, is one fused step).
+// So nothing underflows, flushing changes nothing, and the only flag
+// raised is inexact, which is due: the quotient is not 1.
 #ifndef VQR_DISTRIBUTIONS_LOG_LANE_H
 #define VQR_DISTRIBUTIONS_LOG_LANE_H
 
@@ -78,7 +79,7 @@ VQR_KERNEL bool in_box(double x) noexcept
 
 VQR_KERNEL bool in_box(double x, double a, double b) noexcept
 {
-    return in_box(x) & in_box(a) & in_box(b);
+    return in_box(x) && in_box(a) && in_box(b);
 }
 
 // x strictly between a and b.
