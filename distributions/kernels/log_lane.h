@@ -69,17 +69,16 @@ template <Fma fma> struct Lane {
 };
 
 // x, a and b each zero or of a magnitude in [2^-300, 2^300), on their
-// encodings without the sign.
-VQR_KERNEL bool in_box(double x) noexcept
-{
-    constexpr uint64_t low = uint64_t(1023 - 300) << 53, high = uint64_t(1023 + 300) << 53;
-    const uint64_t t = bits_of(x) << 1;
-    return (t - low < high - low) | (t == 0);
-}
-
+// encodings without the sign, t: the largest t below 2^300's, the least
+// t - 1 from 2^-300's (zero's wraps around to the largest).
 VQR_KERNEL bool in_box(double x, double a, double b) noexcept
 {
-    return in_box(x) && in_box(a) && in_box(b);
+    constexpr uint64_t low = uint64_t(1023 - 300) << 53, high = uint64_t(1023 + 300) << 53;
+    const uint64_t tx = bits_of(x) << 1, ta = bits_of(a) << 1, tb = bits_of(b) << 1;
+    const uint64_t top = tx > ta ? (tx > tb ? tx : tb) : (ta > tb ? ta : tb);
+    const uint64_t least =
+        tx - 1 < ta - 1 ? (tx - 1 < tb - 1 ? tx - 1 : tb - 1) : (ta - 1 < tb - 1 ? ta - 1 : tb - 1);
+    return top < high && least >= low - 1;
 }
 
 // x strictly between a and b.
