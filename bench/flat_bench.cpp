@@ -493,6 +493,17 @@ void log_P_naive(benchmark::State &state)
     });
 }
 
+// The latency of log P and of its naive form: each call's x is 5 plus the
+// last value, which settles near 4.74, inside (a, b).
+void logP_scalar_latency(benchmark::State &state)
+{
+    latency(state, [](double v) { return 5 + vqr_cdf_flat_logP(v, a, b); });
+}
+void log_P_naive_latency(benchmark::State &state)
+{
+    latency(state, [](double v) { return 5 + std::log((v - a) / (b - a)); });
+}
+
 } // namespace
 
 #define SIZES Arg(4096)->Arg(1 << 22)
@@ -563,6 +574,8 @@ BENCHMARK(naive_inline_mean)->SIZES;
 BENCHMARK(naive_inline_variance)->SIZES;
 BENCHMARK(naive_inline_sd)->SIZES;
 BENCHMARK(log_P_naive)->SIZES;
+BENCHMARK(logP_scalar_latency)->SIZES;
+BENCHMARK(log_P_naive_latency)->SIZES;
 
 // The array forms of each build, called directly (builds.h), as the choice
 // would give them on processors with less; skipped where the build has no

@@ -68,6 +68,8 @@ LOG_PEERS = [
     ("log Q array / C library's log loop", "logQ_array", "log_P_naive", 0.45),
     ("log P array, AVX2 build / C library's log loop", "logP_array_build/avx2", "log_P_naive", 0.75),
     ("log Q array, AVX2 build / C library's log loop", "logQ_array_build/avx2", "log_P_naive", 0.75),
+    ("log P scalar latency / C library's log latency", "logP_scalar_latency", "log_P_naive_latency", 1.1),
+    ("log Q scalar / C library's log", "logQ_scalar", "log_P_naive", 2.5),
     ("entropy / naive log |b - a|", "moment_calls/entropy", "moment_calls/naive_entropy", 2.5),
     ("logPinv scalar / naive a + (b - a) exp(lp)", "logPinv_scalar", "naive_logPinv", 2.5),
     ("logQinv scalar / naive b + (a - b) exp(lq)", "logQinv_scalar", "naive_logQinv", 2.5),

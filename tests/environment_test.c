@@ -74,6 +74,13 @@ static const double bounds[][2] = {
     {0x1.5555555555555p1023, 0x1p-1022},
     /* A density 1 / |b - a| that is subnormal, from bounds that are not. */
     {-0x1.4p1021, 0x1.4p1021},
+    /* The corners of the box where log P, log Q and the entropy take one
+       lane of the vector logarithm: the least and the largest magnitudes
+       it takes, a width with a low part (2^-300 against 2^300), and x = 1,
+       2 near a, x = 1 - 2^-53 near b. */
+    {0x1p-300, 0x1.fffffffffffffp299},
+    {-0x1.fffffffffffffp299, 0x1p-300},
+    {0x1p-300, 1},
 };
 enum { bound_count = sizeof bounds / sizeof bounds[0] };
 

@@ -287,13 +287,13 @@ VQR_KERNEL Rounded log_fast(bool given, double u, double v, double s, double t, 
 }
 
 // Whether the caller rounds to nearest, told by two additions (which
-// raise inexact): 1 + 3/4 ulp rounds up only to nearest and upward, 1 +
-// 1/2 ulp stays 1 only to nearest and downward or toward zero.
+// raise inexact): 1 + 3/4 ulp and 1 + 1/2 ulp round apart only there
+// (upward both to 1 + ulp, downward and toward zero both to 1).
 VQR_KERNEL bool rounds_to_nearest() noexcept
 {
     double one = 1;
     keep(one);
-    return one + 0x1.8p-53 != one && one + 0x1p-53 == one;
+    return one + 0x1.8p-53 != one + 0x1p-53;
 }
 
 // The common cases without a look at the environment, as cdf_plain has

@@ -11,6 +11,7 @@
 
 #include "kernels/cdf.h"
 #include "kernels/log.h"
+#include "kernels/log_lane.h"
 
 namespace vqr {
 
@@ -38,14 +39,28 @@ template <bool lower, Fma fma> VQR_KERNEL Rounded log_cdf(double x, double a, do
 }
 
 template <bool lower> struct LogCdf {
-    // Settled in line, the slow path out of line (log.h): measured, a call
-    // costs its plain path some 8 %.
-    static constexpr bool often_rounded = true;
+    // Without the fma instruction settled in line, the slow path out of
+    // line (log.h): measured, a call costs its plain path some 8 %. With
+    // it the one-lane path leaves few cases, and settling in line would
+    // cost every call its registers' saving.
+    static constexpr bool often_rounded = baseline_fma != Fma::instruction;
     template <Fma fma> static VQR_KERNEL Rounded elsewhere(double x, double a, double b) noexcept
     {
         return rounded_out_of_line<LogCdf, fma>(x, a, b);
     }
+    // Where the fma is an instruction, arguments in a box take one lane of
+    // the vector logarithm (log_lane.h), the others log.h's path, out of
+    // line.
     template <Fma fma> static VQR_KERNEL Rounded plain(double x, double a, double b) noexcept
+    {
+        if constexpr (fma == Fma::instruction) {
+            if (__builtin_expect(in_box(x, a, b) && inside(x, a, b), 1))
+                return lower ? log_cdf_lane<fma>(x, a, a, b, b, x) : log_cdf_lane<fma>(b, x, a, b, x, a);
+            return plain_out_of_line<fma>(x, a, b);
+        }
+        return plain_by_table<fma>(x, a, b);
+    }
+    template <Fma fma> static VQR_KERNEL Rounded plain_by_table(double x, double a, double b) noexcept
     {
         double p;
         if (!moderate(x) || !moderate(a) || !moderate(b))
@@ -54,6 +69,10 @@ template <bool lower> struct LogCdf {
             return {p == 0 ? log_of_zero(-1) : 0.0, 0};
         return lower ? log_quotient_plain<fma>(x, a, b, a, b, x, false)
                      : log_quotient_plain<fma>(b, x, b, a, x, a, false);
+    }
+    template <Fma fma> static VQR_OUT_OF_LINE Rounded plain_out_of_line(double x, double a, double b) noexcept
+    {
+        return plain_by_table<fma>(x, a, b);
     }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double x, double a, double b) noexcept
     {
@@ -119,12 +138,25 @@ template <Fma fma> VQR_KERNEL Rounded entropy(double a, double b) noexcept
 struct Entropy {
     template <Fma fma> static VQR_KERNEL Rounded plain(double a, double b) noexcept
     {
+        if constexpr (fma == Fma::instruction) {
+            if (__builtin_expect(in_box(a, b, b) && a != b, 1))
+                return a < b ? log_width_lane<fma>(b, a) : log_width_lane<fma>(a, b);
+            return plain_out_of_line<fma>(a, b);
+        }
+        return plain_by_table<fma>(a, b);
+    }
+    template <Fma fma> static VQR_KERNEL Rounded plain_by_table(double a, double b) noexcept
+    {
         if (!moderate(a) || !moderate(b))
             return not_decided;
         if (a == b)
             return {log_of_zero(-1), 0};
         const double lo = a < b ? a : b, hi = a < b ? b : a;
         return log_quotient_plain<fma>(hi, lo, 1, 0, false);
+    }
+    template <Fma fma> static VQR_OUT_OF_LINE Rounded plain_out_of_line(double a, double b) noexcept
+    {
+        return plain_by_table<fma>(a, b);
     }
     template <Fma fma> static VQR_KERNEL Rounded rounded(double a, double b) noexcept
     {

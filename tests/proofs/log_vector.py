@@ -12,7 +12,8 @@ differ from the scalar path's (log.h):
   zl = RN(w r), |w| <= 1.5 2^-52, E ln2_hi + t_hi exact and beyond |s|
   (Fast2Sum), the steps of log_lanes give hi + lo within SUM, absolute, of
   E ln2 + t + c + zh - zh^2 / 2 + zl' - zh zl' + zh^2 (zh P(zh) + zl'),
-  zl' = w r exactly, for E = 0 and for E in [-961, -1]. Against |log q| >=
+  zl' = w r exactly, for E = 0, for E in [-961, -1] and, for the
+  entropy's width (log_lane.h), in [1, 1024]. Against |log q| >=
   2^-9 in those lanes that is 2^-72 relative, well inside log_bracket
   beside the series' truncation (log.h).
 
@@ -107,7 +108,8 @@ def main():
     parser.add_argument("--gappa", default="gappa")
     args = parser.parse_args()
     claims = [("quotient", QUOTIENT_SCRIPT, QUOTIENT)]
-    claims += [(f"sum, E in {e}", SUM_SCRIPT.replace("RANGE", e), SUM) for e in ("[0, 0]", "[-961, -1]")]
+    ranges = ("[0, 0]", "[-961, -1]", "[1, 1024]")
+    claims += [(f"sum, E in {e}", SUM_SCRIPT.replace("RANGE", e), SUM) for e in ranges]
     failed = False
     for what, text, (bound, tighter) in claims:
         proved = holds(args.gappa, text.replace("BOUND", bound))
