@@ -334,6 +334,21 @@ VQR_KERNEL typename H::V fast_step(const FastCdf<H> &k, typename H::V v, typenam
     return fast_quotient<H, mode>(k, n.s, n.t, hard);
 }
 
+// Runs blocks with the vectors rounding to nearest: as they are where the
+// instructions carry their rounding or the mode is nearest, else under a
+// scope that sets it, fenced so that no arithmetic moves out of it.
+template <class H, Mode mode, class F> VQR_KERNEL void to_nearest(const F &blocks) noexcept
+{
+    if (H::embedded_rounding || mode == Mode::nearest) {
+        blocks();
+    } else {
+        const ToNearest scope;
+        fence();
+        blocks();
+        fence();
+    }
+}
+
 // Blocks of the fast loop from element i, until one leaves lanes to redo
 // or the array ends; returns where it stopped. Where the helper cannot
 // round each operation to nearest itself, the mode is nearest meanwhile.
@@ -358,14 +373,7 @@ VQR_KERNEL size_t fast_blocks(const FastCdf<H> &constants, const double *x, size
             i += m;
         } while (i < n && redo.count == 0);
     };
-    if (H::embedded_rounding || mode == Mode::nearest) {
-        blocks();
-    } else {
-        const ToNearest scope;
-        fence();
-        blocks();
-        fence();
-    }
+    to_nearest<H, mode>(blocks);
     return i;
 }
 

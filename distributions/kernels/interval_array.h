@@ -147,14 +147,7 @@ VQR_KERNEL size_t interval_blocks(const FastCdf<H> &constants, const double *x0,
             i += m;
         } while (i < n && redo.count == 0);
     };
-    if (H::embedded_rounding || mode == Mode::nearest) {
-        blocks();
-    } else {
-        const ToNearest scope;
-        fence();
-        blocks();
-        fence();
-    }
+    to_nearest<H, mode>(blocks);
     return i;
 }
 

@@ -15,9 +15,9 @@ that the scripts can fail.
 
     python3 tests/proofs/exp_tail.py [--gappa=gappa]"""
 
-import argparse
-import subprocess
-import sys
+from functools import partial
+
+import gappa
 
 BOUND = {"fused": "5e-16", "separate": "5e-16"}  # 2^-50.83 found for both
 TIGHTER = {"fused": "4.99e-16", "separate": "4.99e-16"}
@@ -67,28 +67,9 @@ def script(kind, sign, bound):
     return "\n".join(lines) + "\n"
 
 
-def holds(gappa, text):
-    return subprocess.run([gappa], input=text, capture_output=True, text=True).returncode == 0
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--gappa", default="gappa")
-    parser.add_argument("--show", action="store_true", help="print the scripts")
-    args = parser.parse_args()
-    failed = False
-    for kind in ("fused", "separate"):
-        for sign in (1, -1):
-            text = script(kind, sign, BOUND[kind])
-            if args.show:
-                print(text)
-            proved = holds(args.gappa, text)
-            tight = holds(args.gappa, script(kind, sign, TIGHTER[kind]))
-            print(f"{kind}, r {'>' if sign > 0 else '<'} 0: {BOUND[kind]} {'proved' if proved else 'NOT proved'},"
-                  f" {TIGHTER[kind]} {'proved (the script cannot fail)' if tight else 'fails'}")
-            failed |= not proved or tight
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    gappa.main(
+        (f"{kind}, r {'>' if sign > 0 else '<'} 0", partial(script, kind, sign), BOUND[kind], TIGHTER[kind])
+        for kind in ("fused", "separate")
+        for sign in (1, -1)
+    )

@@ -15,6 +15,10 @@ claim |x - X| <= bound * ulp, ulp = 2^(e-52) for max(|a|, |b|) in
   the last part expanded by the operation's algebra; and the fused sum
   rewritten as X plus those errors, which bounds it by |X|'s bound."""
 
+import argparse
+import subprocess
+import sys
+
 import arithmetic
 
 GAPPA_MODES = {"nearest": "ne", "downward": "dn", "upward": "up", "toward zero": "zr"}
@@ -81,3 +85,29 @@ def script(function, mode, e, bound, k=None):
         lines.append("$ P in (0.5);")
     lines.append("$ X in 4;")
     return "\n".join(lines) + "\n"
+
+
+def holds(executable, text):
+    """Whether Gappa proves the script (read from standard input)."""
+    return subprocess.run([executable], input=text, capture_output=True, text=True).returncode == 0
+
+
+def main(claims):
+    """The command line of a script's claims (what, script, bound, tighter),
+    script a function of the bound: each must be proved at its bound and
+    fail a hair tighter (else the script proves anything); exits 1 if one
+    does not."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--gappa", default="gappa")
+    parser.add_argument("--show", action="store_true", help="print the scripts")
+    args = parser.parse_args()
+    failed = False
+    for what, script, bound, tighter in claims:
+        if args.show:
+            print(script(bound))
+        proved = holds(args.gappa, script(bound))
+        tight = holds(args.gappa, script(tighter))
+        print(f"{what}: {bound} {'proved' if proved else 'NOT proved'},"
+              f" {tighter} {'proved (the script cannot fail)' if tight else 'fails'}")
+        failed |= not proved or tight
+    sys.exit(1 if failed else 0)

@@ -21,9 +21,7 @@ Each run must also fail with the bound a hair tighter.
 
     python3 tests/proofs/log_vector.py [--gappa=gappa]"""
 
-import argparse
-import subprocess
-import sys
+import gappa
 
 QUOTIENT = ("2.7e-32", "2.3e-32")  # 2^-104.87; found 2^-104.9
 SUM = ("1b-81", "1b-82")
@@ -99,26 +97,12 @@ high - highx -> (high - (sq * C + B)) + (sq - zh * zh) * C + zh * zh * (C - Cx) 
 """
 
 
-def holds(gappa, text):
-    return subprocess.run([gappa], input=text, capture_output=True, text=True).returncode == 0
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--gappa", default="gappa")
-    args = parser.parse_args()
-    claims = [("quotient", QUOTIENT_SCRIPT, QUOTIENT)]
-    ranges = ("[0, 0]", "[-961, -1]", "[1, 1024]")
-    claims += [(f"sum, E in {e}", SUM_SCRIPT.replace("RANGE", e), SUM) for e in ranges]
-    failed = False
-    for what, text, (bound, tighter) in claims:
-        proved = holds(args.gappa, text.replace("BOUND", bound))
-        tight = holds(args.gappa, text.replace("BOUND", tighter))
-        print(f"{what}: {bound} {'proved' if proved else 'NOT proved'},"
-              f" {tighter} {'proved (the script cannot fail)' if tight else 'fails'}")
-        failed |= not proved or tight
-    sys.exit(1 if failed else 0)
+def claim(what, text, bounds):
+    return (what, lambda bound: text.replace("BOUND", bound), *bounds)
 
 
 if __name__ == "__main__":
-    main()
+    claims = [claim("quotient", QUOTIENT_SCRIPT, QUOTIENT)]
+    ranges = ("[0, 0]", "[-961, -1]", "[1, 1024]")
+    claims += [claim(f"sum, E in {e}", SUM_SCRIPT.replace("RANGE", e), SUM) for e in ranges]
+    gappa.main(claims)
