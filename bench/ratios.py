@@ -70,7 +70,7 @@ LOG_PEERS = [
     ("log Q array, AVX2 build / C library's log loop", "logQ_array_build/avx2", "log_P_naive", 0.75),
     ("log P scalar latency / C library's log latency", "logP_scalar_latency", "log_P_naive_latency", 1.1),
     ("log Q scalar / C library's log", "logQ_scalar", "log_P_naive", 2.5),
-    ("entropy / naive log |b - a|", "moment_calls/entropy", "moment_calls/naive_entropy", 2.5),
+    ("entropy / naive log(fabs(b - a))", "moment_calls/entropy", "moment_calls/naive_entropy", 2.5),
     ("logPinv scalar / naive a + (b - a) exp(lp)", "logPinv_scalar", "naive_logPinv", 2.5),
     ("logQinv scalar / naive b + (a - b) exp(lq)", "logQinv_scalar", "naive_logQinv", 2.5),
     ("logPinv array / naive a + (b - a) exp(lp)", "logPinv_array", "naive_logPinv", 1.0),
