@@ -105,8 +105,10 @@ template <Fma fma> VQR_KERNEL bool below_least(double x) noexcept
 }
 
 // The arithmetic without flushing to zero, where the caller's environment
-// flushes (inputs, results or both): the same bits either way.
-template <bool lower, Fma fma> VQR_KERNEL double unflushed_quantile(double p, double a, double b) noexcept
+// flushes (inputs, results or both): the same bits either way. Out of
+// line, once a kind of fma and tail: a flushing caller is rare, and each
+// scalar form reaches it from four places.
+template <bool lower, Fma fma> VQR_COLD double unflushed_quantile(double p, double a, double b) noexcept
 {
     const Environment caller = Environment::read();
     if (!caller.flushes())
