@@ -96,30 +96,7 @@ template <Fma fma> VQR_KERNEL Linear linear_approximation(double a, double b, co
     return {x, magnitude(p.hi) * 0x1p-69 + magnitude(a) * 0x1p-100, p.hi};
 }
 
-// The double that every value within err of r.hi + r.lo (a two-sum)
-// rounds to in the mode, or 0 where that cannot be told; for |hi| from
-// 2^-900 up and below 2^1021, err at most 2^-58 |hi|. To nearest, where
-// both ends of the bracket, rounded, agree (their own rounding, within
-// 2^-105 |hi|, is inside the bracket's slack); in the directed modes by
-// the sign of lo where |lo| > err: the value lies beyond hi on lo's side,
-// short of the next double.
-VQR_KERNEL double bracket_rounded(Sum r, double err, Mode mode) noexcept
-{
-    if (mode == Mode::nearest) {
-        const double low = r.hi + (r.lo - err), high = r.hi + (r.lo + err);
-        return low == high ? low : 0;
-    }
-    if (!(magnitude(r.lo) > err))
-        return 0;
-    const bool above = r.lo > 0;
-    const bool step = mode == Mode::upward ? above : mode == Mode::downward ? !above : above != (r.hi > 0);
-    if (!step)
-        return r.hi;
-    const bool away = above == (r.hi > 0);
-    return double_of(away ? bits_of(r.hi) + 1 : bits_of(r.hi) - 1);
-}
-
-// Whether x fits the rounding above with its bracket.
+// Whether x fits bracket_rounded (log.h) with its bracket.
 VQR_KERNEL bool bracket_fits(const Linear &x) noexcept
 {
     const double h = magnitude(x.x.hi);

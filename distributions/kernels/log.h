@@ -130,6 +130,30 @@ template <Fma fma> VQR_KERNEL Log1p log1p_near_zero(double zh, double zl) noexce
     return {a.hi, a.lo + (zl - 0.5 * sq_lo), tail};
 }
 
+// The double that every value within err of r.hi + r.lo (a two-sum)
+// rounds to in the mode, or 0 where that cannot be told; for |hi| from
+// 2^-901 up and below 2^1021, err at most 2^-58 |hi|. Shared by the
+// logarithm (below) and the exponential (exp.h). To nearest, where
+// both ends of the bracket, rounded, agree (their own rounding, within
+// 2^-105 |hi|, is inside the bracket's slack); in the directed modes by
+// the sign of lo where |lo| > err: the value lies beyond hi on lo's side,
+// short of the next double.
+VQR_KERNEL double bracket_rounded(Sum r, double err, Mode mode) noexcept
+{
+    if (mode == Mode::nearest) {
+        const double low = r.hi + (r.lo - err), high = r.hi + (r.lo + err);
+        return low == high ? low : 0;
+    }
+    if (!(magnitude(r.lo) > err))
+        return 0;
+    const bool above = r.lo > 0;
+    const bool step = mode == Mode::upward ? above : mode == Mode::downward ? !above : above != (r.hi > 0);
+    if (!step)
+        return r.hi;
+    const bool away = above == (r.hi > 0);
+    return double_of(away ? bits_of(r.hi) + 1 : bits_of(r.hi) - 1);
+}
+
 // The double hi + lo rounds to in the mode, or 0 where it is within
 // log_bracket |hi| of a rounding boundary (|lo| <= 2^-19 |hi|, |hi| from
 // 2^-901 up, so that neither it nor its neighbours is subnormal). To
@@ -139,21 +163,9 @@ template <Fma fma> VQR_KERNEL Log1p log1p_near_zero(double zh, double zl) noexce
 // lo once hi + lo is made a double and at most half an ulp.
 VQR_KERNEL double log_rounded(Sum r, Mode mode) noexcept
 {
-    const double err = magnitude(r.hi) * log_bracket;
-    if (mode == Mode::nearest) {
-        const double low = r.hi + (r.lo - err), high = r.hi + (r.lo + err);
-        return low == high ? low : 0;
-    }
-    r = fast_two_sum(r.hi, r.lo);
-    if (!(magnitude(r.lo) > magnitude(r.hi) * log_bracket))
-        return 0;
-    // The exact value lies beyond hi on lo's side, short of the next double.
-    const bool above = r.lo > 0;
-    const bool step = mode == Mode::upward ? above : mode == Mode::downward ? !above : above != (r.hi > 0);
-    if (!step)
-        return r.hi;
-    const bool away = above == (r.hi > 0);
-    return double_of(away ? bits_of(r.hi) + 1 : bits_of(r.hi) - 1);
+    if (mode != Mode::nearest)
+        r = fast_two_sum(r.hi, r.lo);
+    return bracket_rounded(r, magnitude(r.hi) * log_bracket, mode);
 }
 
 // z = -(ch + cl) / D, D = dh + dl with dh in [1, 2) and inverse = 1 / dh.
